@@ -1,0 +1,20 @@
+/*
+ * The whole C++ engine: compiled expressions, match results, the search
+ * and match algorithms, and everything they build on.
+ */
+#ifndef MORVIK_REGEX_HPP
+#define MORVIK_REGEX_HPP
+
+#include <morvik/regex/config.hpp>
+#include <morvik/regex/pattern_except.hpp>
+#include <morvik/regex/pending/static_mutex.hpp>
+#include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/mem_block_cache.hpp>
+#include <morvik/regex/v4/protected_call.hpp>
+#include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_raw_buffer.hpp>
+#include <morvik/regex/v4/states.hpp>
+
+#endif
