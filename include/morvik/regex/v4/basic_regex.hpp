@@ -370,6 +370,9 @@ inline void swap(basic_regex<charT, traits>& a, basic_regex<charT, traits>& b) n
    a.swap(b);
 }
 
+typedef basic_regex<char>    regex;
+typedef basic_regex<wchar_t> wregex;
+
 } // namespace morvik
 
 // The parser needs the definitions above; included last so that including
