@@ -22,6 +22,7 @@
 #include <morvik/regex/v4/sub_match.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -364,8 +365,10 @@ public:
       const_iterator p2 = m.begin();
       const BidiIterator l_end = this->suffix().second;
       const BidiIterator l_base = (p1->first == l_end) ? this->prefix().first : (*this)[0].first;
-      const size_type n = size() < m.size() ? size() : m.size();
-      for (size_type i = 0; i < n; ++i, ++p1, ++p2) {
+      // Both come from one expression and one set of flags: the matcher
+      // sizes them alike.
+      assert(m.size() == size());
+      for (size_type i = 0; i < size(); ++i, ++p1, ++p2) {
          const int verdict = compare_entries(*p1, *p2, l_base, l_end);
          if (verdict < 0)
             return;
