@@ -5,6 +5,8 @@
 
 #include "latin1_locale.hpp"
 
+#include "char_type_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -53,7 +55,7 @@ protected:
 };
 
 typedef ::testing::Types<char, wchar_t> char_types;
-TYPED_TEST_SUITE(CTraits, char_types);
+TYPED_TEST_SUITE(CTraits, char_types, char_type_names);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // separators, combining marks and the \R text.
 #include <morvik/regex/v4/regex_traits.hpp>
 
+#include "char_type_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -58,7 +60,7 @@ protected:
 };
 
 typedef ::testing::Types<char, wchar_t> char_types;
-TYPED_TEST_SUITE(DefaultLayer, char_types);
+TYPED_TEST_SUITE(DefaultLayer, char_types, char_type_names);
 
 } // namespace
 
