@@ -35,6 +35,7 @@
 #include <morvik/regex/v4/match_results.hpp>
 #include <morvik/regex/v4/mem_block_cache.hpp>
 #include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>
 #include <morvik/regex/v4/sub_match.hpp>
 
