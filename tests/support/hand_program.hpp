@@ -49,6 +49,14 @@ struct ascii_test_traits {
          return false;
       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
    }
+   string_type transform(const char_type* p1, const char_type* p2) const { return string_type(p1, p2); }
+   string_type transform_primary(const char_type* p1, const char_type* p2) const
+   {
+      string_type s;
+      for (; p1 != p2; ++p1)
+         s.push_back(translate_nocase(*p1));
+      return s;
+   }
    std::string error_string(morvik::regex_constants::error_type e) const
    {
       return morvik::re_detail::get_default_error_string(e);
