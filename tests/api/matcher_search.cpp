@@ -107,7 +107,61 @@ INSTANTIATE_TEST_SUITE_P(
       search_case{"a", perl, "ab", match_continuous, "0,1"},
       search_case{"abc", perl, "xab", match_partial, "-"},
       search_case{"abc", perl, "xy", match_partial, "none"},
-      search_case{"abc", perl, "", match_partial, "none"}));
+      search_case{"abc", perl, "", match_partial, "none"},
+      search_case{"\\<x", emacs, "ab xy", match_default, "3,4"},
+      search_case{"\\<b", emacs, "ab xy", match_default, "none"},
+      search_case{"\\<x", emacs, "x", match_not_bow, "none"},
+      search_case{"\\`a", emacs, "ba", match_default, "none"},
+      search_case{"\\`a", emacs, "ab", match_default, "0,1"},
+      search_case{"\\`a", emacs, "ab", match_not_bob, "none"}));
+
+typedef morvik::re_detail::perl_matcher<const char*, morvik::cmatch::allocator_type,
+                                        morvik::c_regex_traits<char> >
+   narrow_matcher;
+
+// Every find() of one matcher over the text, as "b,e" of the whole match.
+std::vector<std::string> find_each(const morvik::regex& e, const char* text, match_flag_type flags = match_default)
+{
+   morvik::cmatch m;
+   const char* end = text + std::char_traits<char>::length(text);
+   narrow_matcher matcher(text, end, m, e, flags, text);
+   std::vector<std::string> out;
+   for (int i = 0; i < 10 && matcher.find(); ++i)
+      out.push_back(std::to_string(m[0].first - text) + "," + std::to_string(m[0].second - text));
+   return out;
+}
+
+typedef std::vector<std::string> spans;
+
+TEST(Find, RepeatedFindStepsOverAnEmptyMatch)
+{
+   EXPECT_EQ(find_each(morvik::regex("a|"), "ba"), (spans{"0,0", "1,2", "2,2"}));
+   EXPECT_EQ(find_each(morvik::regex("a|"), "b", match_not_null), (spans{}));
+   EXPECT_EQ(find_each(morvik::regex("a|"), ""), (spans{"0,0"}));
+}
+
+TEST(Find, BufferRestartTriesOnlyTheStart)
+{
+   EXPECT_EQ(find_each(morvik::regex("\\`a", emacs), "aa"), (spans{"0,1"}));
+   EXPECT_EQ(find_each(morvik::regex("a"), "aa"), (spans{"0,1", "1,2"}));
+}
+
+TEST(Find, StateCountEstimates)
+{
+   const std::string ten(10, 'a');
+   morvik::cmatch m;
+   morvik::regex abc("abc");
+   EXPECT_EQ(narrow_matcher(ten.data(), ten.data() + 10, m, abc, match_default, ten.data()).get_max_state_count(),
+             100100);
+   EXPECT_EQ(narrow_matcher(ten.data(), ten.data(), m, abc, match_default, ten.data()).get_max_state_count(),
+             100009);
+   const std::string long_text(50000, 'a');
+   morvik::regex one("a");
+   EXPECT_EQ(narrow_matcher(long_text.data(), long_text.data() + long_text.size(), m, one, match_default,
+                            long_text.data())
+                .get_max_state_count(),
+             100000000);
+}
 
 TEST(RegexMatch, WholeRangeOnly)
 {

@@ -117,6 +117,17 @@ public:
          s->_map[c] = 1;
       return n;
    }
+   // A long set with an empty body, decided by its class masks.
+   int long_set(std::uint32_t classes, bool negated)
+   {
+      typedef morvik::re_detail::re_set_long<std::uint32_t> set_type;
+      int n = append(morvik::re_detail::syntax_element_long_set, sizeof(set_type));
+      set_type* s = node<set_type>(n);
+      s->cclasses = classes;
+      s->isnot = negated;
+      s->singleton = true;
+      return n;
+   }
    int jump() { return append(morvik::re_detail::syntax_element_jump, sizeof(morvik::re_detail::re_jump)); }
    // An alternative whose maps allow both branches everywhere, unless
    // `first`/`second` narrow them to one start character each.

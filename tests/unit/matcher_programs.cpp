@@ -838,6 +838,44 @@ TEST(MatcherPrograms, CaptureHistoryOfMatchExtraFollowsBacktracking)
    EXPECT_EQ(m.captures(2)[0].str(), "a");
 }
 
+TEST(MatcherPrograms, CombiningSequence)
+{
+   // \X over wide text: one character and the marks that follow it.
+   hand_wregex e = make_hand_wregex([](program_builder<wchar_t>& b) {
+      b.simple(morvik::re_detail::syntax_element_combining);
+      b.finish("\\X", 1, regbase::restart_any);
+   });
+   const wchar_t text[] = {L'a', 0x300, 0x301, L'b', 0};
+   morvik::wcmatch m;
+   ASSERT_TRUE(morvik::regex_search(text, m, e));
+   EXPECT_EQ(m.position(0), 0);
+   EXPECT_EQ(m.length(0), 3);
+   const wchar_t lone_mark[] = {0x300, L'c', 0};
+   ASSERT_TRUE(morvik::regex_search(lone_mark, m, e));
+   EXPECT_EQ(m.position(0), 1) << "a mark cannot start the sequence";
+   // Narrow text has no combining marks.
+   EXPECT_EQ(search_all([](auto& b) {
+                b.simple(morvik::re_detail::syntax_element_combining);
+                b.finish("\\X", 1, regbase::restart_any);
+             },
+                        "ab"),
+             "0,1");
+}
+
+TEST(MatcherPrograms, LongSetOfClasses)
+{
+   // A set decided by its classes alone: [[:w:]] and [^[:w:]].
+   auto set = [](bool negated) {
+      return [negated](auto& b) {
+         b.long_set(ascii_test_traits<char>::word_class, negated);
+         b.finish("[[:w:]]", 1, regbase::restart_any);
+      };
+   };
+   EXPECT_EQ(search_all(set(false), "  x "), "2,3");
+   EXPECT_EQ(search_all(set(true), "xy z"), "2,3");
+   EXPECT_EQ(search_all(set(false), " - "), "none");
+}
+
 // ------------------------------------------------------------ limits
 
 template <class F>
@@ -961,7 +999,7 @@ TEST(MatcherLimits, ComplexityErrorGivesBackEveryBlock)
 TEST(MatcherLimits, StackErrorBeyondTheBlockLimit)
 {
    // More capture records than 1 + 1024 blocks hold, all on one path.
-   const int n = 100000;
+   const int n = 250000;
    hand_regex e = make_hand_regex(narrow_build([n](auto& b) {
       plain_groups(b, 1, n);
       b.finish("x", static_cast<unsigned>(n) + 1, regbase::restart_any);
@@ -1053,11 +1091,12 @@ TEST(MatcherLimits, DeepSearchRunsOnASmallMachineStack)
 
 // A code unit such as (wchar_t)-1 selects no map entry: maps describe
 // 0..255 only, and every other code unit may start anything.
+const wchar_t odd = static_cast<wchar_t>(-1);
+const wchar_t high = static_cast<wchar_t>(0x161); // low byte is 'a'
+
 TEST(MatcherPrograms, WideCodeUnitsOutsideTheMapsAreNotTruncated)
 {
-   const wchar_t odd = static_cast<wchar_t>(-1);
-   const wchar_t high = static_cast<wchar_t>(0x161); // low byte is 'a'
-   hand_wregex lit = make_hand_wregex([odd](program_builder<wchar_t>& b) {
+   hand_wregex lit = make_hand_wregex([](program_builder<wchar_t>& b) {
       b.literal(std::wstring(1, odd));
       b.finish("x", 1, regbase::restart_any);
       // Only 'q' may start a match according to the start map.
@@ -1072,7 +1111,7 @@ TEST(MatcherPrograms, WideCodeUnitsOutsideTheMapsAreNotTruncated)
    EXPECT_EQ(m.position(0), 2);
 
    // An alternative whose maps allow 'x' and 'y' only.
-   hand_wregex alt = make_hand_wregex([odd, high](program_builder<wchar_t>& b) {
+   hand_wregex alt = make_hand_wregex([](program_builder<wchar_t>& b) {
       int a = b.alt('x', 'y');
       b.literal(std::wstring(1, odd));
       int j = b.jump();

@@ -131,7 +131,7 @@ perl_matcher<BidiIterator, Allocator, traits>::save_state_init::save_state_init(
                                                                                 saved_state** end)
    : stack(base)
 {
-   static_assert(record_alignment<BidiIterator, results_type>::value <= alignof(std::max_align_t),
+   static_assert(record_alignment<BidiIterator, results_type>::value <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                  "stack records need more alignment than a heap block gives");
    static_assert(slot_size<saved_recursion<results_type> >() + slot_size<saved_extra_block>() <= mem_block_size,
                  "a stack record does not fit in a block");
