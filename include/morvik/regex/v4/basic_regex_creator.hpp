@@ -584,10 +584,9 @@ re_syntax_base* basic_regex_creator<charT, traits>::append_long_set(const basic_
    } guard = {this, offset};
 
    for (list_iterator i = char_set.singles_begin(); i != char_set.singles_end(); ++i) {
+      // The NUL element is stored as NUL and its terminator, alone.
       string_type s(1, m_traits.translate(i->first, m_icase));
-      if (s[0] == charT(0))
-         s.push_back(charT(0)); // the NUL element: NUL, then its terminator
-      else if (i->second)
+      if (s[0] != charT(0) && i->second)
          s.push_back(m_traits.translate(i->second, m_icase));
       write_string(s);
    }

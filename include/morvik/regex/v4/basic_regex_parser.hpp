@@ -53,10 +53,11 @@ public:
    typedef typename traits::char_class_type    char_class_type;
    typedef basic_char_set<charT, traits>       char_set_type;
 
-   // How deeply groups may nest.  The parser, the analysis and the matcher
-   // all recurse once per level; 500 levels stay well inside a 1 MB stack
-   // (the smallest we run on, 32-bit Windows), and no sane pattern comes
-   // near.  A deeper pattern is refused with error_size.
+   // How deeply groups may nest: 500 levels inside the pattern's top level.
+   // The parser, the analysis and the matcher recurse once per level; 500
+   // stay well inside a 1 MB stack (the smallest we run on, 32-bit
+   // Windows), and no sane pattern comes near.  A deeper pattern is refused
+   // with error_size.
    enum : int { max_nesting_depth = 500 };
 
    explicit basic_regex_parser(regex_data<charT, traits>* data);
@@ -234,7 +235,7 @@ void basic_regex_parser<charT, traits>::fail(regex_constants::error_type error_c
 template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::parse_all()
 {
-   if (m_nesting >= max_nesting_depth) {
+   if (m_nesting > max_nesting_depth) {
       fail(regex_constants::error_size, m_position - m_base,
            "Groups are nested too deeply: the limit is 500 levels.");
       return false;
