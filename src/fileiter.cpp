@@ -400,11 +400,11 @@ bool iswild(const char* mask, const char* name)
 // ========================================================= listing helpers
 
 const char* const _fi_sep = "/";
-const char* const _fi_sep_alt = _fi_sep;
+const char* const _fi_sep_alt = "/";
 
 struct _fi_priv_data {
-   char  root[fi_max_path]; // directory to list, a null, and (with no "/" after the first character) the name part
-   char* mask;              // the name part of the wildcard, inside root
+   char  root[fi_max_path]; // directory to list, a null, then the name part of the wildcard
+   char* mask;              // where the name part starts, inside root
    DIR*  d;                 // the open listing
 };
 

@@ -284,7 +284,8 @@ TEST_F(PagedFileView, CopiesAndAssignmentsKeepTheirOwnPages)
       a = m.begin() + 9000;
       EXPECT_EQ(*a, pattern_byte(9000));
       EXPECT_EQ(*b, pattern_byte(5000));
-      a = a; // self-assignment keeps the page
+      const mapfile_iterator& alias = a;
+      a = alias; // self-assignment keeps the page
       EXPECT_EQ(*a, pattern_byte(9000));
       b = other.begin() + 1;
       EXPECT_EQ(*b, 'y');

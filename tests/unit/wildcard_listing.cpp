@@ -154,7 +154,7 @@ TEST(ListingHelpers, BoundedCopiesWriteNothingThatDoesNotFit)
 
    rd::_fi_find_data data;
    std::strcpy(data.cFileName, "name.c");
-   char path[10] = "dir/";
+   char path[11] = "dir/";
    rd::copy_find_file_result_with_overflow_check(data, path + 4, 7);
    EXPECT_STREQ(path, "dir/name.c");
    expect_overflow([&] { rd::copy_find_file_result_with_overflow_check(data, path + 4, 6); });
@@ -262,19 +262,21 @@ TEST_F(WildcardListing, PathsKeepTheDirectoryOfTheWildcard)
 
 TEST_F(WildcardListing, ListsTheRootFolder)
 {
-   // The first component of the working folder must be among the root's
-   // sub-directories, named "/" and that component.
-   const fs::path cwd = fs::current_path();
-   ASSERT_FALSE(cwd.relative_path().empty());
-   const std::string first = cwd.relative_path().begin()->string();
    const names dirs = list<directory_iterator>("/*");
+   ASSERT_FALSE(dirs.empty());
    for (const std::string& d : dirs) {
       ASSERT_GE(d.size(), 2u);
       EXPECT_EQ(d[0], '/');
       EXPECT_NE(d[1], '/');
+      EXPECT_TRUE(fs::is_directory(d)) << d;
    }
-   EXPECT_TRUE(std::find(dirs.begin(), dirs.end(), "/" + first) != dirs.end()) << "no /" << first;
    EXPECT_STREQ(directory_iterator("/*").root(), "/");
+#if !defined(_WIN32)
+   // Which drive "/" names under Windows depends on the runtime; here it
+   // must hold the first folder of the scratch folder's path.
+   const std::string first = fs::current_path().relative_path().begin()->string();
+   EXPECT_TRUE(std::find(dirs.begin(), dirs.end(), "/" + first) != dirs.end()) << "no /" << first;
+#endif
 }
 
 TEST_F(WildcardListing, CopiesShareOneListing)
@@ -306,7 +308,8 @@ TEST_F(WildcardListing, AssignmentAndPostfixStepKeepIteratorsUsable)
    temp_tree::mkdir("q");
    temp_tree::mkdir("r");
    directory_iterator d("*");
-   d = d;
+   const directory_iterator& d_alias = d;
+   d = d_alias; // self-assignment changes nothing
    const std::string first = *d;
    const directory_iterator before = d++;
    EXPECT_EQ(std::string(*before), first);
@@ -324,7 +327,8 @@ TEST_F(WildcardListing, AssignmentAndPostfixStepKeepIteratorsUsable)
 
    temp_tree::write("x", "");
    file_iterator f("*");
-   f = f;
+   const file_iterator& f_alias = f;
+   f = f_alias;
    EXPECT_STREQ(*f, "./x");
    const file_iterator g = f++;
    EXPECT_STREQ(*g, "./x");
@@ -472,10 +476,12 @@ TEST_F(WildcardListing, EntriesWhosePathsDoNotFitAreLeftOut)
    EXPECT_EQ(list<directory_iterator>(wild.c_str()), (names{d259}));
 }
 
+// The folder is kept short: the Windows runtime refuses to list a folder
+// whose absolute path is longer than 260 characters.
 TEST_F(WildcardListing, APathOf300CharactersIsLeftOut)
 {
-   const std::string dir = std::string(120, 'p') + "/" + std::string(120, 'q');
-   const std::string deep = dir + "/" + std::string(300 - 242, 'r');
+   const std::string dir = std::string(25, 'p') + "/" + std::string(24, 'q');
+   const std::string deep = dir + "/" + std::string(300 - 51, 'r');
    ASSERT_EQ(deep.size(), 300u);
    try {
       temp_tree::mkdir(dir);
