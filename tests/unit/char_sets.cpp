@@ -284,3 +284,37 @@ TEST(LongSets, RefusedSetLeavesTheBuilderUsable)
    EXPECT_EQ(p->next.p->type, syntax_element_long_set);
    EXPECT_EQ(p->next.p->next.p->type, syntax_element_literal);
 }
+
+// The same compilation through the C-runtime traits of the "C" locale.
+TEST(CRuntimeTraitsSets, NarrowAndWide)
+{
+   typedef morvik::c_regex_traits<char>    ct;
+   typedef morvik::c_regex_traits<wchar_t> wt;
+   const char upper[] = "upper";
+   basic_char_set<char, ct> s;
+   s.add_class(ct::lookup_classname(upper, upper + 5));
+   s.add_range(digraph<char>('0'), digraph<char>('2'));
+   compiled_set<char, ct> c(s, regex_constants::icase);
+   ASSERT_EQ(c.node()->type, syntax_element_set);
+   EXPECT_EQ(c.consumed("q"), 1);
+   EXPECT_EQ(c.consumed("1"), 1);
+   EXPECT_EQ(c.consumed("3"), 0);
+
+   basic_char_set<char, ct> ch;
+   ch.add_single(digraph<char>('c', 'h'));
+   compiled_set<char, ct> cc(ch);
+   ASSERT_EQ(cc.node()->type, syntax_element_long_set);
+   EXPECT_EQ(cc.consumed("ch"), 2);
+   EXPECT_EQ(cc.consumed("cx"), 0);
+
+   const wchar_t alpha[] = L"alpha";
+   basic_char_set<wchar_t, wt> w;
+   w.add_class(wt::lookup_classname(alpha, alpha + 5));
+   w.add_single(digraph<wchar_t>(L'\x263A'));
+   w.negate();
+   compiled_set<wchar_t, wt> cw(w);
+   ASSERT_EQ(cw.node()->type, syntax_element_long_set);
+   EXPECT_EQ(cw.consumed(L"a"), 0);
+   EXPECT_EQ(cw.consumed(L"\x263A"), 0);
+   EXPECT_EQ(cw.consumed(L"5"), 1);
+}

@@ -101,6 +101,23 @@ TEST_P(Errors, ThrownWithCodePositionAndMessage)
    }
 }
 
+TEST_P(Errors, SameThroughTheCRuntimeTraits)
+{
+   const error_case& c = GetParam();
+   const std::wstring w(c.pattern.begin(), c.pattern.end());
+   try {
+      morvik::wregex e(w.data(), w.data() + w.size(), c.flags);
+      FAIL() << "compiled: " << c.pattern;
+   } catch (const regex_error& e) {
+      EXPECT_EQ(e.code(), c.code) << c.pattern;
+      EXPECT_EQ(e.position(), c.position) << c.pattern;
+      EXPECT_EQ(std::string(e.what()), c.message) << c.pattern;
+   }
+   morvik::regex n;
+   EXPECT_EQ(n.set_expression(c.pattern.data(), c.pattern.data() + c.pattern.size(), c.flags),
+             static_cast<unsigned>(c.code));
+}
+
 TEST_P(Errors, RecordedUnderNoExcept)
 {
    const error_case& c = GetParam();

@@ -91,6 +91,11 @@ TEST_P(Layout, NodeKindsInStorageOrder)
    const std::wstring w = widen(c.pattern);
    const wide_regex wide(w.c_str(), w.c_str() + w.size(), c.flags);
    EXPECT_EQ(kinds_of(wide), c.kinds) << c.pattern;
+   // The same through the C-runtime traits.
+   const morvik::regex cn(c.pattern, c.flags);
+   EXPECT_EQ(kinds_of(cn), c.kinds) << c.pattern;
+   const morvik::wregex cw(w.c_str(), w.c_str() + w.size(), c.flags);
+   EXPECT_EQ(kinds_of(cw), c.kinds) << c.pattern;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, Layout, ::testing::ValuesIn(layout_cases));

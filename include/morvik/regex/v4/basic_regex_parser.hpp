@@ -32,6 +32,7 @@
 #include <morvik/regex/v4/basic_regex_creator.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
 
@@ -126,7 +127,6 @@ protected:
    bool parse_bad_repeat_start(const char* message);
    bool not_yet(regex_constants::error_type code);
    bool parse_basic_word_escape(bool negate);
-   static bool is_line_separator(charT c);
 };
 
 template <class charT, class traits>
@@ -258,15 +258,6 @@ bool basic_regex_parser<charT, traits>::perl_extensions_allowed() const
 }
 
 template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::is_line_separator(charT c)
-{
-   const unsigned long u = static_cast<unsigned long>(set_code_unit(c));
-   if (u == 0x0A || u == 0x0C || u == 0x0D)
-      return true;
-   return sizeof(charT) > 1 && (u == 0x85 || u == 0x2028 || u == 0x2029);
-}
-
-template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::parse_anchor(syntax_element_type t)
 {
    ++m_position;
@@ -318,7 +309,7 @@ bool basic_regex_parser<charT, traits>::parse_extended()
    case regex_constants::syntax_hash:
       // A comment in free-spacing mode runs to the end of the line.
       if ((this->flags() & (regbase::no_perl_ex | regbase::mod_x)) == regbase::mod_x) {
-         while (m_position != m_end && !is_line_separator(*m_position))
+         while (m_position != m_end && !is_separator(*m_position))
             ++m_position;
          if (m_position != m_end)
             ++m_position;
