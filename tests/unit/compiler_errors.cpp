@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace morvik;
@@ -83,6 +84,12 @@ const error_case error_cases[] = {
     "Found a closing ) with no corresponding openening parenthesis." + fragment + std::string(10, 'a') +
        ">>>HERE>>>)" + std::string(9, 'b') + "'."},
 };
+
+// Names the case by its pattern in test listings.
+void PrintTo(const error_case& c, std::ostream* os)
+{
+   *os << ::testing::PrintToString(c.pattern.size() > 24 ? c.pattern.substr(0, 24) + "..." : c.pattern);
+}
 
 class Errors : public ::testing::TestWithParam<error_case> {};
 

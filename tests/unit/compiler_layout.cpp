@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ const layout_case layout_cases[] = {
    // Literal group: one literal node, then the match node.
    {"a(b|c)^$.", regex_constants::literal, {LIT, MATCH}},
 };
+
+// Names the case by its pattern in test listings.
+void PrintTo(const layout_case& c, std::ostream* os)
+{
+   *os << ::testing::PrintToString(std::string(c.pattern));
+}
 
 class Layout : public ::testing::TestWithParam<layout_case> {};
 
