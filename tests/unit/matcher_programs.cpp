@@ -7,7 +7,6 @@
 // agree.
 #include <morvik/regex/v4/basic_regex.hpp>
 
-#include "pending_deps.hpp"
 
 #include "hand_program.hpp"
 
