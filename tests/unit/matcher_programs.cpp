@@ -223,13 +223,12 @@ TEST(MatcherPrograms, LookAhead)
 {
    auto look = [](bool positive) {
       return [positive](auto& b) {
-         int s = b.startmark(positive ? -1 : -2);
+         b.startmark(positive ? -1 : -2);
          int j = b.jump();
          b.lit("ab");
          int e = b.endmark(positive ? -1 : -2);
          b.lit("a");
          b.set_alt(j, e);
-         (void)s;
          b.finish("(?=ab)a", 1, regbase::restart_any);
       };
    };
@@ -470,13 +469,13 @@ TEST(MatcherPrograms, CapturesInsideARecursionDoNotSurviveIt)
 
 TEST(MatcherPrograms, ConditionOnRecursion)
 {
-   // (a(?(R1)b|c)(?:(?1)|)) hmm-free variant: (?(R1)...) inside group 1,
-   // entered once directly and once through (?1).
+   // (a(?(R1)b|c))(?1): the condition inside group 1 is met when the
+   // group is entered through the recursion, not when it is entered directly.
    auto prog = [](int condition) {
       return [condition](auto& b) {
          b.startmark(1);
          b.lit("a");
-         int cond = b.startmark(-4);
+         b.startmark(-4);
          int alt = b.alt();
          b.assert_backref(condition);
          b.lit("b");
@@ -491,7 +490,6 @@ TEST(MatcherPrograms, ConditionOnRecursion)
          b.set_alt(alt, no);
          b.set_alt(j2, end);
          b.set_alt(r, 0);
-         (void)cond;
          b.finish("(a(?(R1)b|c))(?1)", 2, regbase::restart_any);
       };
    };
@@ -890,19 +888,13 @@ std::ptrdiff_t estimate(F build, std::size_t pattern_len, std::size_t text_len)
 
 TEST(MatcherLimits, StateCountEstimates)
 {
-   auto lit = [](auto& b) {
-      b.lit("a");
-      b.finish(std::string(), 1, regbase::restart_any);
-   };
-   // finish() here keeps the length make_hand_regex gave: rebuild with
-   // the pattern length each case needs.
+   // The estimate reads the pattern length; only that differs here.
    auto with_len = [](std::size_t n) {
       return [n](auto& b) {
          b.lit("a");
          b.finish(std::string(n, 'p'), 1, regbase::restart_any);
       };
    };
-   (void)lit;
    EXPECT_EQ(estimate(with_len(3), 3, 10), 100100);
    EXPECT_EQ(estimate(with_len(3), 3, 0), 100009);
    EXPECT_EQ(estimate(with_len(1), 1, 50000), 100000000);
