@@ -3,6 +3,12 @@
 // engine.  Under Perl rules (ECMAScript for the peer) the whole match and
 // every group must agree; under POSIX extended rules the whole match (the
 // leftmost-longest one) must.  Wide text must agree with narrow text.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 warns about its own std::regex internals at low optimisation
+// levels (a false positive inside std::function); the peer is not ours.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <morvik/regex.hpp>
 
 #include <gtest/gtest.h>
