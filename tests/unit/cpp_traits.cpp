@@ -98,7 +98,8 @@ std::string primary_of(const implementation& t, const std::string& s)
 {
    return t.transform_primary(s.c_str(), s.c_str() + s.size());
 }
-mask_type classname(const implementation& t, const std::string& n)
+template <class T>
+mask_type classname(const T& t, const std::string& n)
 {
    return t.lookup_classname(n.data(), n.data() + n.size());
 }
@@ -159,7 +160,7 @@ TEST(CppTraitsCache, TraitsUnderOneGlobalLocaleShareOneImplementation)
       EXPECT_NE(rd::create_cpp_regex_traits(std::locale()).get(), first.get());
       const traits t;
       EXPECT_TRUE(t.isctype('@', alpha));
-      EXPECT_EQ(t.lookup_classname("alpha", "alpha" + 5), alpha);
+      EXPECT_EQ(classname(t, "alpha"), alpha);
    }
    scoped_global_locale g(plain);
    EXPECT_EQ(rd::create_cpp_regex_traits(std::locale()).get(), first.get()) << "still held, so still cached";
@@ -267,8 +268,8 @@ TEST(CppTraits, LettersBeyondAsciiTakeTheClassRolesOfTheirCase)
    EXPECT_EQ(tr.translate('\xC9', true), '\xE9');
    EXPECT_EQ(tr.translate('\xC9', false), '\xC9');
    EXPECT_EQ(tr.toupper('\xE9'), '\xC9');
-   EXPECT_TRUE(tr.isctype('\xE9', tr.lookup_classname("w", "w" + 1)));
-   EXPECT_FALSE(tr.isctype('\xE9', tr.lookup_classname("upper", "upper" + 5)));
+   EXPECT_TRUE(tr.isctype('\xE9', classname(tr, "w")));
+   EXPECT_FALSE(tr.isctype('\xE9', classname(tr, "upper")));
 }
 
 // ---------------------------------------------------------------- classes

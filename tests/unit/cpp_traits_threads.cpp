@@ -24,8 +24,10 @@ typedef rd::cpp_regex_traits_implementation<char> implementation;
 
 bool answers_correctly(const implementation& t)
 {
+   static const char w[] = "w";
+   const implementation::char_class_type word = t.lookup_classname(w, w + 1);
    return t.syntax_type('(') == rc::syntax_open_mark && t.syntax_type('q') == rc::escape_type_class &&
-          t.isctype('_', t.lookup_classname("w", "w" + 1)) && !t.isctype('-', t.lookup_classname("w", "w" + 1)) &&
+          t.isctype('_', word) && !t.isctype('-', word) &&
           t.error_string(rc::error_paren) == rd::get_default_error_string(rc::error_paren);
 }
 
