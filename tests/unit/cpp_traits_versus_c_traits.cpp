@@ -7,7 +7,7 @@
 // with the matcher (v4/perl_matcher.hpp).  Once they are on main, merge it,
 // turn the `#if 0` below into `#if 1`, and move the table to the engine's
 // shared test tables when those exist.  Until then the test reports itself
-// skipped.
+// skipped; cpp_traits_compile.cpp compares what the compiler produces.
 #include <morvik/regex.hpp>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // copies, and the table of capture names.
 #include <morvik/regex/v4/basic_regex.hpp>
 
-#include "minimal_traits.hpp"
+#include "ascii_traits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(NamedSubexpressions, SortedByHashAfterManyInsertions)
    }
 }
 
-typedef morvik::basic_regex<char, minimal_traits<char> > test_regex;
+typedef morvik::basic_regex<char, ascii_traits<char> > test_regex;
 
 TEST(BasicRegex, DefaultConstructedIsEmpty)
 {

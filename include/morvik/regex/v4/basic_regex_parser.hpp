@@ -1,37 +1,716 @@
 /*
- * basic_regex_parser: reads a pattern and drives the builder.
+ * basic_regex_parser: reads the text of one pattern and decides which nodes
+ * the builder emits, and where.
  *
- * Placeholder of the foundation: the parser and the builder arrive with
- * the compiler.  Until then every pattern is refused with error_unknown,
- * through the same two paths as a real syntax error (thrown, or recorded
- * in the status under no_except).
+ * A recursive-descent reader: `parse_all` runs the syntax group's dispatch
+ * routine (`parse_extended` for the Perl group, `parse_basic`, or
+ * `parse_literal`) until the pattern is consumed or a closing parenthesis
+ * ends the current group; each group recurses once through
+ * `parse_open_paren` (or the (?...) reader) and `parse_all`.  Roles of
+ * characters come only from the traits' syntax types, never from the
+ * characters themselves.
+ *
+ * Alternation is built after the fact: at each | the parser appends a jump
+ * that ends the alternative just read, inserts an alternative node where
+ * that alternative began (`m_alt_insert_point`), and leaves the jump's
+ * offset in `m_alt_jumps`; `unwind_alts` points the pending jumps of a
+ * group at whatever follows the group once it closes.  Insertions happen
+ * only at the start of the current alternative, atom or group, which no
+ * pending link crosses.
+ *
+ * Every syntax error goes through `fail`: the first error's code is kept
+ * in the expression's status, the parse stops (m_position moves to the
+ * end), and unless no_except is in force a regex_error is thrown.
+ *
+ * Limit: groups nest at most max_nesting_depth levels (see parse_all).
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP
 
+#include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/basic_regex_creator.hpp>
+#include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_traits_defaults.hpp>
+#include <morvik/regex/v4/states.hpp>
+#include <morvik/regex/v4/syntax_type.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace morvik {
 namespace re_detail {
 
 template <class charT, class traits>
-class basic_regex_parser {
+class basic_regex_parser : public basic_regex_creator<charT, traits> {
 public:
-   explicit basic_regex_parser(regex_data<charT, traits>* data) : m_pdata(data) {}
+   typedef basic_regex_creator<charT, traits>  base_type;
+   typedef regex_constants::syntax_option_type flag_type;
+   typedef typename traits::string_type        string_type;
+   typedef typename traits::char_class_type    char_class_type;
+   typedef basic_char_set<charT, traits>       char_set_type;
 
-   void parse(const charT*, const charT*, unsigned flags)
+   // How deeply groups may nest: 500 levels inside the pattern's top level.
+   // The parser, the analysis and the matcher recurse once per level; 500
+   // stay well inside a 1 MB stack (the smallest we run on, 32-bit
+   // Windows), and no sane pattern comes near.  A deeper pattern is refused
+   // with error_size.
+   enum : int { max_nesting_depth = 500 };
+
+   explicit basic_regex_parser(regex_data<charT, traits>* data);
+
+   void parse(const charT* p1, const charT* p2, flag_type l_flags);
+
+   void fail(regex_constants::error_type error_code, std::ptrdiff_t position);
+   void fail(regex_constants::error_type error_code, std::ptrdiff_t position, std::string message);
+   void fail(regex_constants::error_type error_code, std::ptrdiff_t position, std::string message,
+             std::ptrdiff_t start_pos);
+
+   bool parse_all();
+   bool parse_extended();
+   bool parse_basic();
+   bool parse_literal();
+   bool parse_match_any();
+   bool parse_open_paren();
+   bool parse_alt();
+   bool unwind_alts(std::ptrdiff_t last_paren_start);
+
+   // Repeats.
+   bool parse_repeat(std::uint32_t low = 0, std::uint32_t high = repeat_unbounded);
+   bool parse_repeat_range(bool isbasic);
+   // Escapes.
+   bool parse_extended_escape();
+   bool parse_basic_escape();
+   charT unescape_character();
+   bool parse_backref();
+   bool parse_QE();
+   // Bracket expressions.
+   bool parse_set();
+   bool parse_inner_set(char_set_type& char_set);
+   void parse_set_literal(char_set_type& char_set);
+   digraph<charT> get_next_set_literal(char_set_type& char_set);
+   // Perl extensions and options.
+   bool parse_perl_extension();
+   flag_type parse_options();
+   bool add_emacs_code(bool negate);
+
+protected:
+   bool (basic_regex_parser::*m_parser_proc)(); // dispatch routine of the syntax group
+   const charT*                m_base;            // start of the pattern
+   const charT*                m_end;             // end of the pattern
+   const charT*                m_position;        // next character to parse
+   std::uint32_t               m_mark_count;      // marked sub-expressions opened so far
+   int                         m_mark_reset;      // mark count at a branch-reset group's start, else -1
+   std::uint32_t               m_max_mark;        // highest mark count of a branch-reset group's alternatives
+   std::ptrdiff_t              m_paren_start;     // offset of the startmark of the group closed last
+   std::ptrdiff_t              m_alt_insert_point; // offset where the current alternative starts
+   bool                        m_has_case_change; // a case-mode switch happened in the current group
+   std::vector<std::ptrdiff_t> m_alt_jumps;       // offsets of jumps still waiting for their target
+   int                         m_nesting;         // parse_all calls in progress
+
+   regex_constants::syntax_type syntax_at(const charT* p) const { return this->m_traits.syntax_type(*p); }
+   regex_constants::escape_syntax_type escape_syntax_at(const charT* p) const
    {
-      m_pdata->m_flags = flags;
-      m_pdata->m_status = regex_constants::error_unknown;
-      m_pdata->m_expression = nullptr;
-      m_pdata->m_expression_len = 0;
-      if (0 == (flags & regex_constants::no_except))
-         throw regex_error(regex_constants::error_unknown);
+      return this->m_traits.escape_syntax_type(*p);
+   }
+   bool perl_group() const { return 0 == (this->flags() & regbase::main_option_type); }
+   bool empty_alternatives_allowed() const
+   {
+      return perl_group() && 0 == (this->flags() & regbase::no_empty_expressions);
+   }
+   bool perl_extensions_allowed() const;
+   bool parse_anchor(syntax_element_type t);
+   bool parse_bad_repeat_start(const char* message);
+   bool not_yet(regex_constants::error_type code);
+   bool parse_basic_word_escape(bool negate);
+};
+
+template <class charT, class traits>
+basic_regex_parser<charT, traits>::basic_regex_parser(regex_data<charT, traits>* data)
+   : base_type(data), m_parser_proc(nullptr), m_base(nullptr), m_end(nullptr), m_position(nullptr), m_mark_count(0),
+     m_mark_reset(-1), m_max_mark(0), m_paren_start(0), m_alt_insert_point(0), m_has_case_change(false),
+     m_nesting(0)
+{
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::parse(const charT* p1, const charT* p2, flag_type l_flags)
+{
+   this->init(l_flags);
+   m_position = m_base = p1;
+   m_end = p2;
+   if (p1 == p2 && (0 != (l_flags & regbase::main_option_type) || 0 != (l_flags & regbase::no_empty_expressions))) {
+      fail(regex_constants::error_empty, 0);
+      return;
+   }
+   switch (l_flags & regbase::main_option_type) {
+   case regbase::perl_syntax_group: {
+      m_parser_proc = &basic_regex_parser::parse_extended;
+      // The implicit group of the whole pattern.  Alternatives of the top
+      // level begin after it, so the group encloses every one of them and
+      // a whole-pattern recursion (which enters at this startmark) can
+      // take any alternative, not only the first.
+      re_brace* br = static_cast<re_brace*>(this->append_state(syntax_element_startmark, sizeof(re_brace)));
+      br->index = 0;
+      br->icase = (l_flags & regbase::icase) != 0;
+      this->m_pdata->m_data.align();
+      m_alt_insert_point = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+      break;
+   }
+   case regbase::basic_syntax_group:
+      m_parser_proc = &basic_regex_parser::parse_basic;
+      break;
+   case regbase::literal:
+      m_parser_proc = &basic_regex_parser::parse_literal;
+      break;
+   default:
+      fail(regex_constants::error_unknown, 0, "An invalid combination of regular expression syntax flags was used.");
+      return;
    }
 
-private:
-   regex_data<charT, traits>* m_pdata;
-};
+   const bool result = parse_all();
+   unwind_alts(-1);
+   this->flags(l_flags);
+   if (!result) {
+      fail(regex_constants::error_paren, m_position - m_base,
+           "Found a closing ) with no corresponding openening parenthesis.");
+      return;
+   }
+   if (this->m_pdata->m_status)
+      return;
+   this->m_pdata->m_mark_count = 1 + m_mark_count;
+   this->finalize(p1, p2);
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::fail(regex_constants::error_type error_code, std::ptrdiff_t position)
+{
+   fail(error_code, position, this->m_traits.error_string(error_code));
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::fail(regex_constants::error_type error_code, std::ptrdiff_t position,
+                                             std::string message)
+{
+   fail(error_code, position, message, position);
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::fail(regex_constants::error_type error_code, std::ptrdiff_t position,
+                                             std::string message, std::ptrdiff_t start_pos)
+{
+   if (0 == this->m_pdata->m_status)
+      this->m_pdata->m_status = error_code;
+   m_position = m_end;
+
+   const std::ptrdiff_t length = m_end - m_base;
+   if (start_pos == position)
+      start_pos = position - 10 > 0 ? position - 10 : 0;
+   const std::ptrdiff_t end_pos = position + 10 < length ? position + 10 : length;
+   if (error_code != regex_constants::error_empty) {
+      if (start_pos != 0 || end_pos != length)
+         message += "  The error occured while parsing the regular expression fragment: '";
+      else
+         message += "  The error occured while parsing the regular expression: '";
+      if (start_pos != end_pos) {
+         // Wide characters are shown by their low 8 bits.
+         for (std::ptrdiff_t i = start_pos; i < position && i < length; ++i)
+            message += static_cast<char>(static_cast<unsigned char>(m_base[i] & 0xFF));
+         message += ">>>HERE>>>";
+         for (std::ptrdiff_t i = position < 0 ? 0 : position; i < end_pos; ++i)
+            message += static_cast<char>(static_cast<unsigned char>(m_base[i] & 0xFF));
+      }
+      message += "'.";
+   }
+   if (0 == (this->flags() & regbase::no_except))
+      throw regex_error(message, error_code, position);
+}
+
+// The nesting bound lives here because every construct that nests (groups,
+// the (?...) forms, the \R expansion) recurses through this function.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_all()
+{
+   if (m_nesting > max_nesting_depth) {
+      fail(regex_constants::error_size, m_position - m_base,
+           "Groups are nested too deeply: the limit is 500 levels.");
+      return false;
+   }
+   ++m_nesting;
+   bool result = true;
+   while (result && (m_position != m_end))
+      result = (this->*m_parser_proc)();
+   --m_nesting;
+   return result;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::perl_extensions_allowed() const
+{
+   const flag_type f = this->flags();
+   return ((f & (regbase::main_option_type | regbase::no_perl_ex)) == 0) ||
+          ((f & (regbase::main_option_type | regbase::emacs_ex)) ==
+           (regbase::basic_syntax_group | regbase::emacs_ex));
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_anchor(syntax_element_type t)
+{
+   ++m_position;
+   this->append_state(t);
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_bad_repeat_start(const char* message)
+{
+   fail(regex_constants::error_badrepeat, 0, message);
+   return false;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_extended()
+{
+   switch (syntax_at(m_position)) {
+   case regex_constants::syntax_open_mark:
+      return parse_open_paren();
+   case regex_constants::syntax_close_mark:
+      return false;
+   case regex_constants::syntax_dollar:
+      return parse_anchor((this->flags() & regbase::no_mod_m) ? syntax_element_buffer_end : syntax_element_end_line);
+   case regex_constants::syntax_caret:
+      return parse_anchor((this->flags() & regbase::no_mod_m) ? syntax_element_buffer_start
+                                                               : syntax_element_start_line);
+   case regex_constants::syntax_dot:
+      return parse_match_any();
+   case regex_constants::syntax_star:
+      if (m_position == m_base)
+         return parse_bad_repeat_start("The repeat operator \"*\" cannot start a regular expression.");
+      ++m_position;
+      return parse_repeat();
+   case regex_constants::syntax_plus:
+      if (m_position == m_base)
+         return parse_bad_repeat_start("The repeat operator \"+\" cannot start a regular expression.");
+      ++m_position;
+      return parse_repeat(1);
+   case regex_constants::syntax_question:
+      if (m_position == m_base)
+         return parse_bad_repeat_start("The repeat operator \"?\" cannot start a regular expression.");
+      ++m_position;
+      return parse_repeat(0, 1);
+   case regex_constants::syntax_open_set:
+      return parse_set();
+   case regex_constants::syntax_escape:
+      return parse_extended_escape();
+   case regex_constants::syntax_hash:
+      // A comment in free-spacing mode runs to the end of the line.
+      if ((this->flags() & (regbase::no_perl_ex | regbase::mod_x)) == regbase::mod_x) {
+         while (m_position != m_end && !is_separator(*m_position))
+            ++m_position;
+         if (m_position != m_end)
+            ++m_position;
+         return true;
+      }
+      return parse_literal();
+   case regex_constants::syntax_open_brace:
+      ++m_position;
+      return parse_repeat_range(false);
+   case regex_constants::syntax_close_brace:
+      fail(regex_constants::error_brace, m_position - m_base,
+           "Found a closing repetition operator } with no corresponding {.");
+      return false;
+   case regex_constants::syntax_newline:
+      if (this->flags() & regbase::newline_alt)
+         return parse_alt();
+      return parse_literal();
+   case regex_constants::syntax_or:
+      return parse_alt();
+   default:
+      return parse_literal();
+   }
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_basic()
+{
+   const re_syntax_base* last = this->m_last_state;
+   const bool star_is_literal = !last || last->type == syntax_element_start_line;
+   switch (syntax_at(m_position)) {
+   case regex_constants::syntax_escape:
+      return parse_basic_escape();
+   case regex_constants::syntax_dot:
+      return parse_match_any();
+   case regex_constants::syntax_caret:
+      return parse_anchor(syntax_element_start_line);
+   case regex_constants::syntax_dollar:
+      return parse_anchor(syntax_element_end_line);
+   case regex_constants::syntax_star:
+      if (star_is_literal)
+         return parse_literal();
+      ++m_position;
+      return parse_repeat();
+   case regex_constants::syntax_plus:
+      if (star_is_literal || !(this->flags() & regbase::emacs_ex))
+         return parse_literal();
+      ++m_position;
+      return parse_repeat(1);
+   case regex_constants::syntax_question:
+      if (star_is_literal || !(this->flags() & regbase::emacs_ex))
+         return parse_literal();
+      ++m_position;
+      return parse_repeat(0, 1);
+   case regex_constants::syntax_open_set:
+      return parse_set();
+   case regex_constants::syntax_newline:
+      if (this->flags() & regbase::newline_alt)
+         return parse_alt();
+      return parse_literal();
+   default:
+      return parse_literal();
+   }
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_literal()
+{
+   // Free spacing drops white space, in the Perl group only.
+   if (((this->flags() & (regbase::main_option_type | regbase::mod_x | regbase::no_perl_ex)) != regbase::mod_x) ||
+       !this->m_traits.isctype(*m_position, this->m_mask_space))
+      this->append_literal(*m_position);
+   ++m_position;
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_match_any()
+{
+   ++m_position;
+   re_dot* dot = static_cast<re_dot*>(this->append_state(syntax_element_wild, sizeof(re_dot)));
+   // Bit 4096 is mod_s in the Perl group and emacs_ex in the basic group,
+   // so an emacs dot matches line separators too.
+   if (this->flags() & regbase::no_mod_s)
+      dot->mask = static_cast<unsigned char>(force_not_newline);
+   else if (this->flags() & regbase::mod_s)
+      dot->mask = static_cast<unsigned char>(force_newline);
+   else
+      dot->mask = static_cast<unsigned char>(dont_care);
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_open_paren()
+{
+   if (++m_position == m_end) {
+      fail(regex_constants::error_paren, m_position - m_base);
+      return false;
+   }
+   if (perl_extensions_allowed() && syntax_at(m_position) == regex_constants::syntax_question)
+      return parse_perl_extension();
+
+   std::uint32_t markid = 0;
+   if (0 == (this->flags() & regbase::nosubs)) {
+      markid = ++m_mark_count;
+      if (this->flags() & regbase::save_subexpression_location)
+         this->m_pdata->m_subs.push_back(
+            std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(m_position - m_base - 1), 0));
+   }
+   re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_startmark, sizeof(re_brace)));
+   pb->index = static_cast<int>(markid);
+   pb->icase = (this->flags() & regbase::icase) != 0;
+   const std::ptrdiff_t last_paren_start = this->getoffset(pb);
+
+   const std::ptrdiff_t last_alt_point = m_alt_insert_point;
+   this->m_pdata->m_data.align();
+   m_alt_insert_point = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+
+   const flag_type opts = this->flags();
+   const bool old_case_change = m_has_case_change;
+   m_has_case_change = false;
+   const int mark_reset = m_mark_reset;
+   m_mark_reset = -1;
+
+   parse_all();
+   if (!unwind_alts(last_paren_start))
+      return false;
+   if (m_has_case_change) {
+      re_case* pc = static_cast<re_case*>(this->append_state(syntax_element_toggle_case, sizeof(re_case)));
+      pc->icase = (opts & regbase::icase) != 0;
+   }
+   this->flags(opts);
+   m_has_case_change = old_case_change;
+   m_mark_reset = mark_reset;
+
+   if (m_position == m_end) {
+      fail(regex_constants::error_paren, m_end - m_base);
+      return false;
+   }
+   if (markid && (this->flags() & regbase::save_subexpression_location))
+      this->m_pdata->m_subs[markid - 1].second = static_cast<std::size_t>(m_position - m_base);
+   ++m_position;
+   pb = static_cast<re_brace*>(this->append_state(syntax_element_endmark, sizeof(re_brace)));
+   pb->index = static_cast<int>(markid);
+   pb->icase = (this->flags() & regbase::icase) != 0;
+
+   m_paren_start = last_paren_start;
+   m_alt_insert_point = last_alt_point;
+   if (markid > 0 && markid <= 31)
+      this->m_backrefs |= 1u << (markid - 1);
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_alt()
+{
+   if ((!this->m_last_state || this->m_last_state->type == syntax_element_startmark) &&
+       !empty_alternatives_allowed()) {
+      fail(regex_constants::error_empty, m_position - m_base,
+           "A regular expression can start with the alternation operator |.");
+      return false;
+   }
+   if (m_max_mark < m_mark_count)
+      m_max_mark = m_mark_count;
+   if (m_mark_reset >= 0)
+      m_mark_count = static_cast<std::uint32_t>(m_mark_reset);
+   ++m_position;
+
+   re_syntax_base* pj = this->append_state(syntax_element_jump, sizeof(re_jump));
+   std::ptrdiff_t jump_offset = this->getoffset(pj);
+   re_alt* palt = static_cast<re_alt*>(this->insert_state(m_alt_insert_point, syntax_element_alt, re_alt_size));
+   jump_offset += re_alt_size;
+   this->m_pdata->m_data.align();
+   palt->alt.i = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - this->getoffset(palt);
+   m_alt_insert_point = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+   if (m_has_case_change) {
+      re_case* pc = static_cast<re_case*>(this->append_state(syntax_element_toggle_case, sizeof(re_case)));
+      pc->icase = this->m_icase;
+   }
+   m_alt_jumps.push_back(jump_offset);
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::unwind_alts(std::ptrdiff_t last_paren_start)
+{
+   if ((m_alt_insert_point == static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size())) && !m_alt_jumps.empty() &&
+       (m_alt_jumps.back() > last_paren_start) && !empty_alternatives_allowed()) {
+      fail(regex_constants::error_empty, m_position - m_base,
+           "Can't terminate a sub-expression with an alternation operator |.");
+      return false;
+   }
+   while (!m_alt_jumps.empty() && (m_alt_jumps.back() > last_paren_start)) {
+      const std::ptrdiff_t jump_offset = m_alt_jumps.back();
+      m_alt_jumps.pop_back();
+      this->m_pdata->m_data.align();
+      re_jump* jmp = static_cast<re_jump*>(this->getaddress(jump_offset));
+      // Something inserted in front of a pending jump would have moved it;
+      // refuse rather than write a link into another node.
+      if (jmp->type != syntax_element_jump) {
+         fail(regex_constants::error_unknown, m_position - m_base,
+              "Internal error: an alternation jump was displaced while compiling the expression.");
+         return false;
+      }
+      jmp->alt.i = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - jump_offset;
+   }
+   return true;
+}
+
+// ---------------------------------------------------------------- escapes
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_basic_word_escape(bool negate)
+{
+   char_set_type char_set;
+   if (negate)
+      char_set.negate();
+   char_set.add_class(this->m_word_mask);
+   if (nullptr == this->append_set(char_set)) {
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   ++m_position;
+   return true;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_basic_escape()
+{
+   if (++m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, "Escape sequence terminated prematurely.");
+      return false;
+   }
+   const flag_type f = this->flags();
+   const bool emacs = (f & regbase::emacs_ex) != 0;
+   switch (escape_syntax_at(m_position)) {
+   case regex_constants::syntax_open_mark:
+      return parse_open_paren();
+   case regex_constants::syntax_close_mark:
+      return false;
+   case regex_constants::syntax_plus:
+      if (f & regbase::bk_plus_qm) {
+         ++m_position;
+         return parse_repeat(1);
+      }
+      return parse_literal();
+   case regex_constants::syntax_question:
+      if (f & regbase::bk_plus_qm) {
+         ++m_position;
+         return parse_repeat(0, 1);
+      }
+      return parse_literal();
+   case regex_constants::syntax_or:
+      if (f & regbase::bk_vbar)
+         return parse_alt();
+      return parse_literal();
+   case regex_constants::syntax_open_brace:
+      if (f & regbase::no_intervals)
+         return parse_literal();
+      ++m_position;
+      return parse_repeat_range(true);
+   case regex_constants::syntax_close_brace:
+      if (f & regbase::no_intervals)
+         return parse_literal();
+      fail(regex_constants::error_brace, m_position - m_base,
+           "Found a closing repetition operator } with no corresponding {.");
+      return false;
+   case regex_constants::syntax_digit:
+      return parse_backref();
+   case regex_constants::escape_type_word_assert:
+      return emacs ? parse_anchor(syntax_element_word_boundary) : parse_literal();
+   case regex_constants::escape_type_not_word_assert:
+      return emacs ? parse_anchor(syntax_element_within_word) : parse_literal();
+   case regex_constants::escape_type_left_word:
+      return emacs ? parse_anchor(syntax_element_word_start) : parse_literal();
+   case regex_constants::escape_type_right_word:
+      return emacs ? parse_anchor(syntax_element_word_end) : parse_literal();
+   case regex_constants::escape_type_start_buffer:
+      return emacs ? parse_anchor(syntax_element_buffer_start) : parse_literal();
+   case regex_constants::escape_type_end_buffer:
+      return emacs ? parse_anchor(syntax_element_buffer_end) : parse_literal();
+   default:
+      break;
+   }
+   if (!emacs)
+      return parse_literal();
+   // The emacs escapes are recognised by the character itself.
+   switch (static_cast<unsigned long>(set_code_unit(*m_position))) {
+   case 'C':
+   case 'c':
+      fail(regex_constants::error_escape, m_position - m_base,
+           "The \\c and \\C escape sequences are not supported by POSIX basic regular expressions: try the Perl "
+           "syntax instead.");
+      return false;
+   case 's':
+      return add_emacs_code(false);
+   case 'S':
+      return add_emacs_code(true);
+   case 'w':
+      return parse_basic_word_escape(false);
+   case 'W':
+      return parse_basic_word_escape(true);
+   default:
+      return parse_literal();
+   }
+}
+
+// ------------------------------------------------ constructs still to come
+//
+// The readers below are filled in by the work on repeats, escapes, bracket
+// expressions and the (?...) forms.  Until then each refuses its construct
+// through `fail` with the code that construct's own errors use, so a
+// pattern that needs one fails cleanly on both paths (thrown, or recorded
+// under no_except).
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::not_yet(regex_constants::error_type code)
+{
+   fail(code, m_position - m_base);
+   return false;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t, std::uint32_t)
+{
+   return not_yet(regex_constants::error_badrepeat);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat_range(bool)
+{
+   return not_yet(regex_constants::error_brace);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_extended_escape()
+{
+   return not_yet(regex_constants::error_escape);
+}
+
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::unescape_character()
+{
+   not_yet(regex_constants::error_escape);
+   return charT(0);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_backref()
+{
+   return not_yet(regex_constants::error_backref);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_QE()
+{
+   return not_yet(regex_constants::error_escape);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_set()
+{
+   return not_yet(regex_constants::error_brack);
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_inner_set(char_set_type&)
+{
+   return not_yet(regex_constants::error_brack);
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::parse_set_literal(char_set_type&)
+{
+   not_yet(regex_constants::error_brack);
+}
+
+template <class charT, class traits>
+digraph<charT> basic_regex_parser<charT, traits>::get_next_set_literal(char_set_type&)
+{
+   not_yet(regex_constants::error_brack);
+   return digraph<charT>();
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_perl_extension()
+{
+   return not_yet(regex_constants::error_perl_extension);
+}
+
+template <class charT, class traits>
+typename basic_regex_parser<charT, traits>::flag_type basic_regex_parser<charT, traits>::parse_options()
+{
+   not_yet(regex_constants::error_perl_extension);
+   return 0;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::add_emacs_code(bool)
+{
+   return not_yet(regex_constants::error_escape);
+}
 
 } // namespace re_detail
 } // namespace morvik

@@ -41,6 +41,18 @@ inline bool bounded_strcat(charT* dst, std::size_t size, const charT* src)
    return bounded_strcpy(dst + used, size - used, src);
 }
 
+// The forms the path code calls: 0 on success, 1 (nothing written) when the
+// result would not fit in `size` characters with its terminator.
+inline unsigned strcpy_s(char* dst, std::size_t size, const char* src)
+{
+   return bounded_strcpy(dst, size, src) ? 0u : 1u;
+}
+
+inline unsigned strcat_s(char* dst, std::size_t size, const char* src)
+{
+   return bounded_strcat(dst, size, src) ? 0u : 1u;
+}
+
 } // namespace re_detail
 } // namespace morvik
 

@@ -1,0 +1,1276 @@
+/*
+ * basic_regex_creator: writes and seals the program of one expression.
+ *
+ * The parser derives from it and appends or inserts node records into the
+ * expression's raw_storage while it reads the pattern.  Links are byte
+ * offsets relative to the node that holds them until `finalize`, which
+ * appends the match node, copies the pattern text behind the program (the
+ * storage never moves after that), turns the offsets into pointers,
+ * resolves recursion targets, computes look-behind widths, the first-
+ * character maps of every alternative and repeat node, the expression's
+ * start map and restart kind, and marks a leading single-node repeat.
+ *
+ * Character sets arrive as a basic_char_set and become one of two nodes:
+ * re_set, a 256-entry table decided here (narrow sets without two-
+ * character elements), or re_set_long, a record followed by terminated
+ * strings (singles, range keys, primary keys) that re_is_set_member reads
+ * at match time.  Every body string is non-empty, so a reader can always
+ * step over one string by its terminator.
+ *
+ * The start-map walks follow `next` links and stop at the first node that
+ * decides the first character.  Each repeat is expanded at most once per
+ * walk (the bad-repeat set), one recursion is followed at a time, and the
+ * walks' own nesting is bounded (max_analysis_depth): past the bound, or
+ * wherever the analysis cannot decide, every character is marked possible,
+ * which only costs search speed.
+ */
+#ifndef MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP
+#define MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP
+
+#include <morvik/regex/pattern_except.hpp>
+#include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/states.hpp>
+
+#include <cassert>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace morvik {
+namespace re_detail {
+
+// One element of a set: a character (second == 0) or a two-character
+// collating element.
+template <class charT>
+struct digraph : public std::pair<charT, charT> {
+   digraph() : std::pair<charT, charT>(charT(0), charT(0)) {}
+   digraph(charT c1) : std::pair<charT, charT>(c1, charT(0)) {}
+   digraph(charT c1, charT c2) : std::pair<charT, charT>(c1, c2) {}
+   template <class Seq>
+   digraph(const Seq& s) : std::pair<charT, charT>(s.size() ? s[0] : charT(0), s.size() > 1 ? s[1] : charT(0))
+   {
+   }
+};
+
+// A bracket expression (or a class escape) as the parser collects it.
+template <class charT, class traits>
+class basic_char_set {
+public:
+   typedef digraph<charT>                    digraph_type;
+   typedef typename traits::string_type      string_type;
+   typedef typename traits::char_class_type  m_type;
+   typedef typename std::vector<digraph_type>::const_iterator list_iterator;
+
+   basic_char_set()
+      : m_negate(false), m_has_digraphs(false), m_classes(0), m_negated_classes(0), m_empty(true)
+   {
+   }
+
+   void add_single(const digraph_type& s)
+   {
+      m_singles.push_back(s);
+      if (s.second)
+         m_has_digraphs = true;
+      m_empty = false;
+   }
+   void add_range(const digraph_type& first, const digraph_type& end)
+   {
+      m_ranges.push_back(first);
+      m_ranges.push_back(end);
+      if (first.second) {
+         m_has_digraphs = true;
+         add_single(first);
+      }
+      if (end.second) {
+         m_has_digraphs = true;
+         add_single(end);
+      }
+      m_empty = false;
+   }
+   void add_class(m_type m)
+   {
+      m_classes |= m;
+      m_empty = false;
+   }
+   void add_negated_class(m_type m)
+   {
+      m_negated_classes |= m;
+      m_empty = false;
+   }
+   void add_equivalent(const digraph_type& s)
+   {
+      m_equivalents.push_back(s);
+      if (s.second) {
+         m_has_digraphs = true;
+         add_single(s);
+      }
+      m_empty = false;
+   }
+   void negate() { m_negate = true; }
+
+   bool has_digraphs() const { return m_has_digraphs; }
+   bool is_negated() const { return m_negate; }
+   list_iterator singles_begin() const { return m_singles.begin(); }
+   list_iterator singles_end() const { return m_singles.end(); }
+   list_iterator ranges_begin() const { return m_ranges.begin(); }
+   list_iterator ranges_end() const { return m_ranges.end(); }
+   list_iterator equivalents_begin() const { return m_equivalents.begin(); }
+   list_iterator equivalents_end() const { return m_equivalents.end(); }
+   m_type classes() const { return m_classes; }
+   m_type negated_classes() const { return m_negated_classes; }
+   bool empty() const { return m_empty; }
+   std::size_t singles_count() const { return m_singles.size(); }
+   std::size_t ranges_count() const { return m_ranges.size() / 2; }
+   std::size_t equivalents_count() const { return m_equivalents.size(); }
+
+private:
+   std::vector<digraph_type> m_singles;         // characters and collating elements, in order added
+   std::vector<digraph_type> m_ranges;          // range endpoints, two per range
+   bool                      m_negate;          // the set is negated
+   bool                      m_has_digraphs;    // some element has two characters
+   m_type                    m_classes;         // classes to include
+   m_type                    m_negated_classes; // classes whose complement is included
+   bool                      m_empty;           // nothing added yet
+   std::vector<digraph_type> m_equivalents;     // equivalence-class elements
+};
+
+// ------------------------------------------------------------ set bodies
+
+// A character's code as the unsigned type of its width: Linux's wchar_t
+// is signed, and keys compare by code unit value.
+template <class charT>
+inline typename std::make_unsigned<charT>::type set_code_unit(charT c)
+{
+   return static_cast<typename std::make_unsigned<charT>::type>(c);
+}
+
+template <class charT>
+inline const charT* re_skip_past_null(const charT* p)
+{
+   while (*p != charT(0))
+      ++p;
+   return ++p;
+}
+
+// Three-way comparison of s with the terminated string at p, by unsigned
+// code unit.  An empty string at p stands for the empty key and for the
+// one-character key holding NUL.
+template <class charT, class S>
+int string_compare(const S& s, const charT* p)
+{
+   if (*p == charT(0) && (s.empty() || (s.size() == 1 && s[0] == charT(0))))
+      return 0;
+   for (std::size_t i = 0;; ++i) {
+      if (i == s.size())
+         return p[i] == charT(0) ? 0 : -1;
+      if (p[i] == charT(0))
+         return 1;
+      if (s[i] != p[i])
+         return set_code_unit(s[i]) < set_code_unit(p[i]) ? -1 : 1;
+   }
+}
+
+// Lexicographic comparison by unsigned code unit, the order of sort keys.
+template <class S>
+int key_compare(const S& a, const S& b)
+{
+   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+   for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i])
+         return set_code_unit(a[i]) < set_code_unit(b[i]) ? -1 : 1;
+   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Keys are stored as terminated strings, so a key ends at its first NUL.
+template <class S>
+S set_key(const S& s)
+{
+   typedef typename S::value_type charT;
+   std::size_t n = 0;
+   while (n < s.size() && s[n] != charT(0))
+      ++n;
+   return S(s, 0, n);
+}
+
+// Steps over a range key: at least one unit (the stored form of the empty
+// key is NUL NUL), then past the terminator.
+template <class charT>
+inline const charT* skip_range_key(const charT* p)
+{
+   return re_skip_past_null(p + 1);
+}
+
+// Membership in a long set at [next, last): the position after the
+// matched element, or next when the set does not match there.
+template <class iterator, class charT, class traits_type, class char_classT>
+iterator re_is_set_member(iterator next, iterator last, const re_set_long<char_classT>* set_,
+                          const regex_data<charT, traits_type>& e, bool icase)
+{
+   typedef typename traits_type::string_type string_type;
+   if (next == last)
+      return next;
+   const regex_traits_wrapper<traits_type>& t = *e.m_ptraits;
+   const charT* p = reinterpret_cast<const charT*>(set_ + 1);
+
+   // Singles, the multi-character elements among them.
+   for (std::uint32_t i = 0; i < set_->csingles; ++i) {
+      if (*p == charT(0)) {
+         if (t.translate(*next, icase) != charT(0)) {
+            p += 2;
+            continue;
+         }
+         iterator after = next;
+         return set_->isnot ? next : ++after;
+      }
+      iterator ptr = next;
+      while (*p != charT(0) && ptr != last && t.translate(*ptr, icase) == *p) {
+         ++p;
+         ++ptr;
+      }
+      if (*p == charT(0))
+         return set_->isnot ? next : ptr;
+      p = re_skip_past_null(p);
+   }
+
+   const charT col = t.translate(*next, icase);
+   iterator one = next;
+   ++one;
+   if (set_->cranges || set_->cequivalents) {
+      if (set_->cranges) {
+         const string_type s1 = (e.m_flags & regbase::collate) ? set_key(t.transform(&col, &col + 1))
+                                                               : string_type(1, col);
+         for (std::uint32_t i = 0; i < set_->cranges; ++i) {
+            const bool above_start = string_compare(s1, p) >= 0;
+            p = skip_range_key(p);
+            if (above_start && string_compare(s1, p) <= 0)
+               return set_->isnot ? next : one;
+            p = skip_range_key(p);
+         }
+      }
+      if (set_->cequivalents) {
+         const string_type s1 = set_key(t.transform_primary(&col, &col + 1));
+         for (std::uint32_t i = 0; i < set_->cequivalents; ++i) {
+            if (string_compare(s1, p) == 0)
+               return set_->isnot ? next : one;
+            p = re_skip_past_null(p);
+         }
+      }
+   }
+   if (set_->cclasses && t.isctype(col, set_->cclasses))
+      return set_->isnot ? next : one;
+   if (set_->cnclasses && !t.isctype(col, set_->cnclasses))
+      return set_->isnot ? next : one;
+   return set_->isnot ? one : next;
+}
+
+// ------------------------------------------------------------ the builder
+
+template <class charT, class traits>
+class basic_regex_creator {
+public:
+   typedef regex_constants::syntax_option_type flag_type;
+   typedef typename traits::char_class_type    m_type;
+   typedef typename traits::string_type        string_type;
+   typedef regex_traits_wrapper<traits>        traits_wrapper;
+
+   // Nesting bound of the analysis walks (start maps, look-behind widths):
+   // far above what real patterns need, far below what exhausts a 1 MB
+   // stack.
+   enum : int { max_analysis_depth = 1000 };
+
+   explicit basic_regex_creator(regex_data<charT, traits>* data);
+
+   void init(flag_type f)
+   {
+      m_pdata->m_flags = f;
+      m_icase = (f & regbase::icase) != 0;
+   }
+   flag_type flags() const { return m_pdata->m_flags; }
+   void flags(flag_type f)
+   {
+      m_pdata->m_flags = f;
+      m_icase = (f & regbase::icase) != 0;
+   }
+
+   re_syntax_base* append_state(syntax_element_type t, std::size_t s = sizeof(re_syntax_base));
+   re_syntax_base* insert_state(std::ptrdiff_t pos, syntax_element_type t, std::size_t s = sizeof(re_syntax_base));
+   re_literal* append_literal(charT c);
+   re_syntax_base* append_set(const basic_char_set<charT, traits>& char_set);
+   void finalize(const charT* p1, const charT* p2);
+
+   std::ptrdiff_t getoffset(const void* addr) const { return getoffset(addr, m_pdata->m_data.data()); }
+   static std::ptrdiff_t getoffset(const void* addr, const void* base)
+   {
+      return static_cast<const char*>(addr) - static_cast<const char*>(base);
+   }
+   re_syntax_base* getaddress(std::ptrdiff_t off) const { return getaddress(off, m_pdata->m_data.data()); }
+   static re_syntax_base* getaddress(std::ptrdiff_t off, void* base)
+   {
+      return static_cast<re_syntax_base*>(static_cast<void*>(static_cast<char*>(base) + off));
+   }
+
+protected:
+   regex_data<charT, traits>* m_pdata;         // the expression being built; not owned
+   const traits_wrapper&      m_traits;        // the expression's traits
+   re_syntax_base*            m_last_state;    // node append_state links from; null before the first
+   bool                       m_icase;         // case mode of what is appended now
+   std::uint32_t              m_repeater_id;   // next repeat id (fixup_pointers)
+   bool                       m_has_backrefs;  // a back-reference node exists
+   std::uint32_t              m_backrefs;      // bit n-1: group n (1..31) may be back-referenced
+   std::uint64_t              m_bad_repeats;   // repeat ids entered in the current walk
+   bool                       m_has_recursions; // a recursion node exists
+   m_type                     m_word_mask;     // class "w"
+   m_type                     m_mask_space;    // class "s"
+   m_type                     m_lower_mask;    // class "lower"
+   m_type                     m_upper_mask;    // class "upper"
+   m_type                     m_alpha_mask;    // class "alpha"
+
+private:
+   // Analysis state, private to finalisation.
+   int                                 m_analysis_depth; // nesting of create_startmap / calculate_backstep
+   std::vector<const re_syntax_base*>  m_reentries;      // recursions whose return path is being walked
+   std::map<const re_syntax_base*, int> m_backstep_memo;  // widths already computed for this look-behind
+
+   basic_regex_creator(const basic_regex_creator&) = delete;
+   basic_regex_creator& operator=(const basic_regex_creator&) = delete;
+
+   m_type lookup_mask(const char* name) const;
+   m_type widen_classes(m_type m) const;
+   re_syntax_base* append_short_set(const basic_char_set<charT, traits>& char_set);
+   re_syntax_base* append_long_set(const basic_char_set<charT, traits>& char_set);
+   string_type range_key(const digraph<charT>& d) const;
+   void write_string(const string_type& s);
+   void build_error(const char* message);
+
+   void fixup_pointers(re_syntax_base* state);
+   void fixup_recursions(re_syntax_base* state);
+   void create_startmaps(re_syntax_base* state);
+   void create_startmap(re_syntax_base* state, unsigned char* l_map, std::uint32_t* pnull, unsigned char mask);
+   void create_startmap_walk(re_syntax_base* state, unsigned char* l_map, std::uint32_t* pnull,
+                             unsigned char mask);
+   void reenter_recursion(const re_brace* endmark, unsigned char* l_map, std::uint32_t* pnull, unsigned char mask);
+   int calculate_backstep(re_syntax_base* state);
+   int calculate_backstep_memo(re_syntax_base* state);
+   static void set_all_masks(unsigned char* bits, unsigned char mask);
+   static bool is_repeat(const re_syntax_base* state);
+   syntax_element_type get_repeat_type(re_syntax_base* state);
+   unsigned get_restart_type(re_syntax_base* state);
+   void probe_leading_repeat(re_syntax_base* state);
+   void set_bad_repeat(const re_syntax_base* pt);
+   bool is_bad_repeat(const re_syntax_base* pt) const;
+};
+
+// The characters of a class name, in the expression's character type.
+template <class charT, class traits>
+typename basic_regex_creator<charT, traits>::m_type basic_regex_creator<charT, traits>::lookup_mask(
+   const char* name) const
+{
+   charT buf[8] = {}; // initialised: GCC 12 otherwise warns when the traits call is out of line
+   std::size_t n = 0;
+   for (; name[n] && n < sizeof(buf) / sizeof(buf[0]); ++n)
+      buf[n] = static_cast<charT>(name[n]);
+   return m_traits.lookup_classname(buf, buf + n);
+}
+
+template <class charT, class traits>
+basic_regex_creator<charT, traits>::basic_regex_creator(regex_data<charT, traits>* data)
+   : m_pdata(data), m_traits(*(data->m_ptraits)), m_last_state(nullptr), m_icase(false), m_repeater_id(0),
+     m_has_backrefs(false), m_backrefs(0), m_bad_repeats(0), m_has_recursions(false), m_word_mask(0),
+     m_mask_space(0), m_lower_mask(0), m_upper_mask(0), m_alpha_mask(0), m_analysis_depth(0)
+{
+   m_pdata->m_data.clear();
+   m_pdata->m_status = regex_constants::error_ok;
+   m_word_mask = lookup_mask("w");
+   m_mask_space = lookup_mask("s");
+   m_lower_mask = lookup_mask("lower");
+   m_upper_mask = lookup_mask("upper");
+   m_alpha_mask = lookup_mask("alpha");
+   m_pdata->m_word_mask = m_word_mask;
+   assert(m_word_mask && m_mask_space && m_lower_mask && m_upper_mask && m_alpha_mask);
+}
+
+template <class charT, class traits>
+re_syntax_base* basic_regex_creator<charT, traits>::append_state(syntax_element_type t, std::size_t s)
+{
+   if (t == syntax_element_backref)
+      m_has_backrefs = true;
+   m_pdata->m_data.align();
+   if (m_last_state)
+      m_last_state->next.i = static_cast<std::ptrdiff_t>(m_pdata->m_data.size()) - getoffset(m_last_state);
+   // Zero-filled, so no field a caller leaves alone is ever read
+   // uninitialised (the matcher reads `leading` of every repeat, say).
+   void* block = m_pdata->m_data.extend(s);
+   std::memset(block, 0, s);
+   m_last_state = static_cast<re_syntax_base*>(block);
+   m_last_state->next.i = 0;
+   m_last_state->type = t;
+   return m_last_state;
+}
+
+template <class charT, class traits>
+re_syntax_base* basic_regex_creator<charT, traits>::insert_state(std::ptrdiff_t pos, syntax_element_type t,
+                                                                std::size_t s)
+{
+   m_pdata->m_data.align();
+   if (m_last_state)
+      m_last_state->next.i = static_cast<std::ptrdiff_t>(m_pdata->m_data.size()) - getoffset(m_last_state);
+   const std::ptrdiff_t last_off = m_last_state ? getoffset(m_last_state) : -1;
+   void* block = m_pdata->m_data.insert(static_cast<std::size_t>(pos), s);
+   std::memset(block, 0, s);
+   re_syntax_base* new_state = static_cast<re_syntax_base*>(block);
+   new_state->next.i = static_cast<std::ptrdiff_t>(s);
+   new_state->type = t;
+   m_last_state = last_off >= 0 ? getaddress(last_off + static_cast<std::ptrdiff_t>(s)) : new_state;
+   return new_state;
+}
+
+template <class charT, class traits>
+re_literal* basic_regex_creator<charT, traits>::append_literal(charT c)
+{
+   re_literal* result;
+   if (!m_last_state || m_last_state->type != syntax_element_literal) {
+      result = static_cast<re_literal*>(append_state(syntax_element_literal, sizeof(re_literal) + sizeof(charT)));
+      result->length = 1;
+      *reinterpret_cast<charT*>(result + 1) = m_traits.translate(c, m_icase);
+   } else {
+      // Extending the last literal: no alignment between its characters.
+      const std::ptrdiff_t off = getoffset(m_last_state);
+      m_pdata->m_data.extend(sizeof(charT));
+      m_last_state = result = static_cast<re_literal*>(getaddress(off));
+      charT* characters = reinterpret_cast<charT*>(result + 1);
+      characters[result->length] = m_traits.translate(c, m_icase);
+      ++(result->length);
+   }
+   return result;
+}
+
+template <class charT, class traits>
+typename basic_regex_creator<charT, traits>::m_type basic_regex_creator<charT, traits>::widen_classes(m_type m) const
+{
+   // Under icase a case class stands for every letter.
+   if ((flags() & regbase::icase) && m &&
+       (((m & m_lower_mask) == m_lower_mask) || ((m & m_upper_mask) == m_upper_mask)))
+      m |= m_alpha_mask;
+   return m;
+}
+
+template <class charT, class traits>
+re_syntax_base* basic_regex_creator<charT, traits>::append_set(const basic_char_set<charT, traits>& char_set)
+{
+   if (char_set.has_digraphs() || sizeof(charT) > 1)
+      return append_long_set(char_set);
+   return append_short_set(char_set);
+}
+
+template <class charT, class traits>
+re_syntax_base* basic_regex_creator<charT, traits>::append_short_set(const basic_char_set<charT, traits>& char_set)
+{
+   typedef typename basic_char_set<charT, traits>::list_iterator list_iterator;
+   re_set* result = static_cast<re_set*>(append_state(syntax_element_set, sizeof(re_set)));
+   unsigned char* map = result->_map;
+
+   for (list_iterator i = char_set.singles_begin(); i != char_set.singles_end(); ++i) {
+      const charT s = m_traits.translate(i->first, m_icase);
+      for (unsigned c = 0; c < 256; ++c)
+         if (m_traits.translate(static_cast<charT>(c), m_icase) == s)
+            map[c] = 1;
+   }
+
+   for (list_iterator i = char_set.ranges_begin(); i != char_set.ranges_end(); i += 2) {
+      const charT c1 = m_traits.translate(i->first, m_icase);
+      const charT c2 = m_traits.translate((i + 1)->first, m_icase);
+      if (flags() & regbase::collate) {
+         const string_type s1 = m_traits.transform(&c1, &c1 + 1);
+         const string_type s2 = m_traits.transform(&c2, &c2 + 1);
+         if (key_compare(s1, s2) > 0)
+            return nullptr;
+         for (unsigned c = 0; c < 256; ++c) {
+            const charT ch = static_cast<charT>(c);
+            const string_type k = m_traits.transform(&ch, &ch + 1);
+            if (key_compare(s1, k) <= 0 && key_compare(k, s2) <= 0)
+               map[c] = 1;
+         }
+      } else {
+         const unsigned u1 = set_code_unit(c1);
+         const unsigned u2 = set_code_unit(c2);
+         if (u2 < u1)
+            return nullptr;
+         for (unsigned c = u1; c <= u2 && c < 256; ++c)
+            map[c] = 1;
+      }
+   }
+
+   const m_type m = widen_classes(char_set.classes());
+   if (m)
+      for (unsigned c = 0; c < 256; ++c)
+         if (m_traits.isctype(static_cast<charT>(c), m))
+            map[c] = 1;
+   const m_type nm = widen_classes(char_set.negated_classes());
+   if (nm)
+      for (unsigned c = 0; c < 256; ++c)
+         if (!m_traits.isctype(static_cast<charT>(c), nm))
+            map[c] = 1;
+
+   for (list_iterator i = char_set.equivalents_begin(); i != char_set.equivalents_end(); ++i) {
+      const string_type s = m_traits.transform_primary(&i->first, &i->first + 1);
+      if (s.empty())
+         return nullptr;
+      for (unsigned c = 0; c < 256; ++c) {
+         const charT ch = static_cast<charT>(c);
+         if (m_traits.transform_primary(&ch, &ch + 1) == s)
+            map[c] = 1;
+      }
+   }
+
+   if (char_set.is_negated())
+      for (unsigned c = 0; c < 256; ++c)
+         map[c] = map[c] ? 0 : 1;
+   return result;
+}
+
+// The key a range endpoint is stored and compared by: its characters, or
+// their collation key under `collate`; the empty key is stored as NUL.
+template <class charT, class traits>
+typename basic_regex_creator<charT, traits>::string_type basic_regex_creator<charT, traits>::range_key(
+   const digraph<charT>& d) const
+{
+   charT a[2] = {m_traits.translate(d.first, m_icase), d.second ? m_traits.translate(d.second, m_icase) : charT(0)};
+   const std::size_t n = d.second ? 2 : 1;
+   string_type s = (flags() & regbase::collate) ? m_traits.transform(a, a + n) : string_type(a, a + n);
+   if (s.empty() || s[0] == charT(0))
+      return string_type(1, charT(0));
+   return set_key(s);
+}
+
+// Appends s and its terminator (the one-NUL key becomes NUL NUL).
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::write_string(const string_type& s)
+{
+   const std::size_t n = s.size();
+   charT* p = static_cast<charT*>(m_pdata->m_data.extend(sizeof(charT) * (n + 1)));
+   for (std::size_t i = 0; i < n; ++i)
+      p[i] = s[i];
+   p[n] = charT(0);
+}
+
+template <class charT, class traits>
+re_syntax_base* basic_regex_creator<charT, traits>::append_long_set(const basic_char_set<charT, traits>& char_set)
+{
+   typedef typename basic_char_set<charT, traits>::list_iterator list_iterator;
+   typedef re_set_long<m_type> set_type;
+   set_type* result = static_cast<set_type*>(append_state(syntax_element_long_set, sizeof(set_type)));
+   result->csingles = static_cast<std::uint32_t>(char_set.singles_count());
+   result->cranges = static_cast<std::uint32_t>(char_set.ranges_count());
+   result->cequivalents = static_cast<std::uint32_t>(char_set.equivalents_count());
+   result->cclasses = widen_classes(char_set.classes());
+   result->cnclasses = widen_classes(char_set.negated_classes());
+   result->isnot = char_set.is_negated();
+   result->singleton = !char_set.has_digraphs();
+   const std::ptrdiff_t offset = getoffset(result);
+   // The body moves the storage; the node is addressed by offset from here.
+   m_last_state = nullptr;
+   struct readdress {
+      basic_regex_creator* self;
+      std::ptrdiff_t       offset;
+      ~readdress() { self->m_last_state = self->getaddress(offset); }
+   } guard = {this, offset};
+
+   for (list_iterator i = char_set.singles_begin(); i != char_set.singles_end(); ++i) {
+      // The NUL element is stored as NUL and its terminator, alone.
+      string_type s(1, m_traits.translate(i->first, m_icase));
+      if (s[0] != charT(0) && i->second)
+         s.push_back(m_traits.translate(i->second, m_icase));
+      write_string(s);
+   }
+
+   for (list_iterator i = char_set.ranges_begin(); i != char_set.ranges_end(); i += 2) {
+      const string_type s1 = range_key(*i);
+      const string_type s2 = range_key(*(i + 1));
+      if (key_compare(s1, s2) > 0)
+         return nullptr;
+      write_string(s1);
+      write_string(s2);
+   }
+
+   for (list_iterator i = char_set.equivalents_begin(); i != char_set.equivalents_end(); ++i) {
+      const charT a[2] = {i->first, i->second};
+      const string_type s = set_key(m_traits.transform_primary(a, a + (i->second ? 2 : 1)));
+      if (s.empty())
+         return nullptr;
+      write_string(s);
+   }
+   return getaddress(offset);
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::build_error(const char* message)
+{
+   if (0 == m_pdata->m_status)
+      m_pdata->m_status = regex_constants::error_bad_pattern;
+   m_pdata->m_expression = nullptr;
+   m_pdata->m_expression_len = 0;
+   if (0 == (flags() & regbase::no_except))
+      throw regex_error(std::string(message), regex_constants::error_bad_pattern, 0);
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* p2)
+{
+   if (m_pdata->m_status)
+      return;
+   append_state(syntax_element_match, sizeof(re_syntax_base));
+
+   // The pattern copy goes behind the program; the storage does not move
+   // after this.
+   m_pdata->m_expression_len = p2 - p1;
+   const std::size_t len = static_cast<std::size_t>(p2 - p1);
+   charT* ps = static_cast<charT*>(m_pdata->m_data.extend(sizeof(charT) * (len + 1)));
+   if (len)
+      std::memcpy(ps, p1, sizeof(charT) * len);
+   ps[len] = charT(0);
+   m_pdata->m_expression = ps;
+   m_last_state = nullptr;
+
+   m_pdata->m_status = 0;
+   m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
+   fixup_pointers(m_pdata->m_first_state);
+   if (m_has_recursions) {
+      m_pdata->m_has_recursions = true;
+      fixup_recursions(m_pdata->m_first_state);
+      if (m_pdata->m_status)
+         return;
+   } else {
+      m_pdata->m_has_recursions = false;
+   }
+   create_startmaps(m_pdata->m_first_state);
+   std::memset(m_pdata->m_startmap, 0, sizeof(m_pdata->m_startmap));
+   m_pdata->m_can_be_null = 0;
+   m_bad_repeats = 0;
+   create_startmap(m_pdata->m_first_state, m_pdata->m_startmap, &(m_pdata->m_can_be_null), mask_all);
+   m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
+   probe_leading_repeat(m_pdata->m_first_state);
+}
+
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::is_repeat(const re_syntax_base* state)
+{
+   switch (state->type) {
+   case syntax_element_rep:
+   case syntax_element_dot_rep:
+   case syntax_element_char_rep:
+   case syntax_element_short_set_rep:
+   case syntax_element_long_set_rep:
+      return true;
+   default:
+      return false;
+   }
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::fixup_pointers(re_syntax_base* state)
+{
+   while (state) {
+      switch (state->type) {
+      case syntax_element_recurse:
+         m_has_recursions = true;
+         break;
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+         static_cast<re_repeat*>(state)->state_id = static_cast<int>(m_repeater_id++);
+         [[fallthrough]];
+      case syntax_element_alt:
+         std::memset(static_cast<re_alt*>(state)->_map, 0, sizeof(static_cast<re_alt*>(state)->_map));
+         static_cast<re_alt*>(state)->can_be_null = 0;
+         [[fallthrough]];
+      case syntax_element_jump:
+         static_cast<re_jump*>(state)->alt.p = getaddress(static_cast<re_jump*>(state)->alt.i, state);
+         break;
+      default:
+         break;
+      }
+      if (state->next.i)
+         state->next.p = getaddress(state->next.i, state);
+      else
+         state->next.p = nullptr;
+      state = state->next.p;
+   }
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
+{
+   re_syntax_base* base = state;
+   for (; state; state = state->next.p) {
+      if (state->type == syntax_element_assert_backref) {
+         const int idx = static_cast<re_brace*>(state)->index;
+         if (idx < 0) {
+            const long long n = -static_cast<long long>(idx) - 1;
+            if (n >= 10000 && m_pdata->get_id(static_cast<int>(n)) <= 0)
+               build_error("Encountered a forward reference to a marked sub-expression that does not exist.");
+         }
+      } else if (state->type == syntax_element_recurse) {
+         re_recurse* rec = static_cast<re_recurse*>(state);
+         std::ptrdiff_t idx = rec->alt.i;
+         if (idx > 10000)
+            idx = m_pdata->get_id(static_cast<int>(idx));
+         // A name that no group bears looks up as -1: it must not reach a
+         // look-ahead's startmark of that index.
+         re_syntax_base* target = nullptr;
+         if (idx >= 0) {
+            for (re_syntax_base* p = base; p; p = p->next.p) {
+               if (p->type == syntax_element_startmark && static_cast<re_brace*>(p)->index == idx) {
+                  target = p;
+                  break;
+               }
+            }
+         }
+         if (!target) {
+            build_error("Encountered a forward reference to a recursive sub-expression that does not exist.");
+            continue;
+         }
+         rec->alt.p = target;
+         int r = 0;
+         for (re_syntax_base* p = target->next.p; p && r == 0; p = p->next.p) {
+            if (is_repeat(p))
+               r = static_cast<re_repeat*>(p)->state_id;
+            else if (p->type == syntax_element_endmark && static_cast<re_brace*>(p)->index == idx)
+               r = -1;
+         }
+         if (r > 0)
+            rec->state_id = r - 1;
+      }
+   }
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::create_startmaps(re_syntax_base* state)
+{
+   const bool l_icase = m_icase;
+   std::vector<std::pair<bool, re_syntax_base*> > v;
+   for (; state; state = state->next.p) {
+      switch (state->type) {
+      case syntax_element_toggle_case:
+         m_icase = static_cast<re_case*>(state)->icase;
+         break;
+      case syntax_element_alt:
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+         v.push_back(std::pair<bool, re_syntax_base*>(m_icase, state));
+         break;
+      case syntax_element_backstep: {
+         m_backstep_memo.clear();
+         const int width = calculate_backstep(state->next.p);
+         static_cast<re_brace*>(state)->index = width;
+         if (width < 0)
+            build_error("Invalid lookbehind assertion encountered in the regular expression.");
+         break;
+      }
+      default:
+         break;
+      }
+   }
+   // Last remembered first: the nodes later in the program, nested ones
+   // included, are done before the ones that enclose them.
+   while (!v.empty()) {
+      m_icase = v.back().first;
+      re_alt* node = static_cast<re_alt*>(v.back().second);
+      v.pop_back();
+      m_bad_repeats = 0;
+      create_startmap(node->next.p, node->_map, &node->can_be_null, mask_take);
+      m_bad_repeats = 0;
+      create_startmap(node->alt.p, node->_map, &node->can_be_null, mask_skip);
+      node->type = get_repeat_type(node);
+   }
+   m_icase = l_icase;
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::set_all_masks(unsigned char* bits, unsigned char mask)
+{
+   if (!bits)
+      return;
+   if (bits[0] == 0)
+      std::memset(bits, mask, 1u << 8);
+   else
+      for (unsigned i = 0; i < (1u << 8); ++i)
+         bits[i] |= mask;
+   bits[0] |= mask_init;
+}
+
+// Bounds the nesting of the walk; past the bound every character is
+// possible and the rest may be empty, which is always a safe answer.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::create_startmap(re_syntax_base* state, unsigned char* l_map,
+                                                         std::uint32_t* pnull, unsigned char mask)
+{
+   if (m_analysis_depth >= max_analysis_depth) {
+      set_all_masks(l_map, mask);
+      if (pnull)
+         *pnull |= mask;
+      return;
+   }
+   ++m_analysis_depth;
+   struct depth_guard {
+      int& depth;
+      ~depth_guard() { --depth; }
+   } guard = {m_analysis_depth};
+   create_startmap_walk(state, l_map, pnull, mask);
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* state, unsigned char* l_map,
+                                                              std::uint32_t* pnull, unsigned char mask)
+{
+   bool l_icase = m_icase;
+   bool via_jump = false;                  // the current node was reached through a jump
+   const re_syntax_base* pending = nullptr; // the recursion being followed
+   int recursion_sub = 0;                   // its target group
+   re_syntax_base* return_point = nullptr;  // the node after it
+
+   while (state) {
+      bool jumped = false;
+      switch (state->type) {
+      case syntax_element_toggle_case:
+         l_icase = static_cast<re_case*>(state)->icase;
+         break;
+      case syntax_element_literal: {
+         if (!l_map)
+            return;
+         l_map[0] |= mask_init;
+         const charT first = *reinterpret_cast<charT*>(static_cast<re_literal*>(state) + 1);
+         for (unsigned i = 0; i < (1u << 8); ++i)
+            if (m_traits.translate(static_cast<charT>(i), l_icase) == first)
+               l_map[i] |= mask;
+         return;
+      }
+      case syntax_element_set:
+         if (!l_map)
+            return;
+         l_map[0] |= mask_init;
+         for (unsigned i = 0; i < (1u << 8); ++i)
+            if (static_cast<re_set*>(state)
+                   ->_map[static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase))])
+               l_map[i] |= mask;
+         return;
+      case syntax_element_long_set:
+         if (!l_map)
+            return;
+         if (static_cast<re_set_long<m_type>*>(state)->singleton) {
+            l_map[0] |= mask_init;
+            for (unsigned i = 0; i < (1u << 8); ++i) {
+               const charT c = static_cast<charT>(i);
+               if (&c != re_is_set_member(&c, &c + 1, static_cast<re_set_long<m_type>*>(state), *m_pdata, l_icase))
+                  l_map[i] |= mask;
+            }
+         } else {
+            set_all_masks(l_map, mask);
+         }
+         return;
+      case syntax_element_wild:
+      case syntax_element_combining:
+         set_all_masks(l_map, mask);
+         return;
+      case syntax_element_match:
+         set_all_masks(l_map, mask);
+         if (pnull)
+            *pnull |= mask;
+         return;
+      case syntax_element_backref:
+         if (pnull)
+            *pnull |= mask;
+         set_all_masks(l_map, mask);
+         return;
+      case syntax_element_end_line:
+         if (l_map) {
+            l_map[0] |= mask_init;
+            l_map[static_cast<unsigned>('\n')] |= mask;
+            l_map[static_cast<unsigned>('\r')] |= mask;
+            l_map[static_cast<unsigned>('\f')] |= mask;
+            l_map[0x85] |= mask;
+         }
+         if (pnull)
+            create_startmap(state->next.p, nullptr, pnull, mask);
+         return;
+      case syntax_element_soft_buffer_end:
+         if (l_map) {
+            l_map[0] |= mask_init;
+            l_map[static_cast<unsigned>('\n')] |= mask;
+            l_map[static_cast<unsigned>('\r')] |= mask;
+         }
+         if (pnull)
+            *pnull |= mask;
+         return;
+      case syntax_element_buffer_end:
+         if (pnull)
+            *pnull |= mask;
+         return;
+      case syntax_element_word_start:
+      case syntax_element_word_end: {
+         create_startmap(state->next.p, l_map, pnull, mask);
+         if (l_map) {
+            const bool keep_words = state->type == syntax_element_word_start;
+            l_map[0] |= mask_init;
+            for (unsigned i = 0; i < (1u << 8); ++i)
+               if (m_traits.isctype(static_cast<charT>(i), m_word_mask) != keep_words)
+                  l_map[i] &= static_cast<unsigned char>(~mask);
+         }
+         return;
+      }
+      case syntax_element_jump:
+         state = static_cast<re_jump*>(state)->alt.p;
+         jumped = true;
+         break;
+      case syntax_element_alt:
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         re_alt* node = static_cast<re_alt*>(state);
+         if (node->_map[0] & mask_init) {
+            if (l_map) {
+               l_map[0] |= mask_init;
+               for (unsigned i = 0; i < (1u << 8); ++i)
+                  if (node->_map[i] & mask_any)
+                     l_map[i] |= mask;
+            }
+            if (pnull && (node->can_be_null & mask_any))
+               *pnull |= mask;
+            return;
+         }
+         if (is_bad_repeat(state)) {
+            set_all_masks(l_map, mask);
+            if (pnull)
+               *pnull |= mask;
+            return;
+         }
+         set_bad_repeat(state);
+         create_startmap(state->next.p, l_map, pnull, mask);
+         if (state->type == syntax_element_alt || via_jump || static_cast<re_repeat*>(state)->min == 0)
+            create_startmap(node->alt.p, l_map, pnull, mask);
+         return;
+      }
+      case syntax_element_startmark:
+         if (static_cast<re_brace*>(state)->index == group_independent) {
+            state = state->next.p->next.p;
+            via_jump = false;
+            continue;
+         }
+         break;
+      case syntax_element_endmark: {
+         const re_brace* b = static_cast<re_brace*>(state);
+         if (b->index < 0) {
+            set_all_masks(l_map, mask);
+            if (pnull)
+               *pnull |= mask;
+            return;
+         }
+         if (pending && recursion_sub != 0 && recursion_sub == b->index) {
+            pending = nullptr;
+            state = return_point;
+            via_jump = false;
+            continue;
+         }
+         if (m_pdata->m_has_recursions && b->index != 0)
+            reenter_recursion(b, l_map, pnull, mask);
+         break;
+      }
+      case syntax_element_recurse: {
+         re_recurse* rec = static_cast<re_recurse*>(state);
+         if (state == pending) {
+            build_error("Encountered an infinite recursion.");
+         } else if (!pending) {
+            pending = state;
+            return_point = state->next.p;
+            recursion_sub = static_cast<re_brace*>(rec->alt.p)->index;
+            state = rec->alt.p;
+            via_jump = false;
+            continue;
+         }
+         // Another recursion inside the one being followed: undecidable,
+         // like a back-reference.
+         if (pnull)
+            *pnull |= mask;
+         set_all_masks(l_map, mask);
+         return;
+      }
+      default:
+         break;
+      }
+      if (!jumped)
+         state = state->next.p;
+      via_jump = jumped;
+   }
+}
+
+// A group that may have been entered through a recursion also continues
+// after that recursion.  A walk already following that return path is not
+// started again: the path would lead back here without end.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::reenter_recursion(const re_brace* endmark, unsigned char* l_map,
+                                                           std::uint32_t* pnull, unsigned char mask)
+{
+   const re_syntax_base* rec = nullptr;
+   for (re_syntax_base* p = m_pdata->m_first_state; p; p = p->next.p) {
+      if (p->type == syntax_element_recurse) {
+         const re_syntax_base* target = static_cast<re_recurse*>(p)->alt.p;
+         if (target && static_cast<const re_brace*>(target)->index == endmark->index) {
+            rec = p;
+            break;
+         }
+      }
+   }
+   if (!rec)
+      return;
+   for (std::size_t i = 0; i < m_reentries.size(); ++i) {
+      if (m_reentries[i] == rec) {
+         set_all_masks(l_map, mask);
+         if (pnull)
+            *pnull |= mask;
+         return;
+      }
+   }
+   m_reentries.push_back(rec);
+   struct pop_guard {
+      std::vector<const re_syntax_base*>& v;
+      ~pop_guard() { v.pop_back(); }
+   } guard = {m_reentries};
+   create_startmap(rec->next.p, l_map, pnull, mask);
+}
+
+template <class charT, class traits>
+syntax_element_type basic_regex_creator<charT, traits>::get_repeat_type(re_syntax_base* state)
+{
+   if (state->type == syntax_element_rep) {
+      const re_repeat* rep = static_cast<re_repeat*>(state);
+      const re_syntax_base* body = rep->next.p;
+      const re_syntax_base* closing = body ? body->next.p : nullptr;
+      if (closing && closing->type == syntax_element_jump && closing->next.p == rep->alt.p) {
+         switch (body->type) {
+         case syntax_element_wild:
+            return syntax_element_dot_rep;
+         case syntax_element_literal:
+            return syntax_element_char_rep;
+         case syntax_element_set:
+            return syntax_element_short_set_rep;
+         case syntax_element_long_set:
+            if (static_cast<const re_set_long<m_type>*>(body)->singleton)
+               return syntax_element_long_set_rep;
+            break;
+         default:
+            break;
+         }
+      }
+   }
+   return state->type;
+}
+
+// Nesting is bounded, and a branch's width is computed once per
+// look-behind: sequential alternations would otherwise cost time
+// exponential in their number.
+template <class charT, class traits>
+int basic_regex_creator<charT, traits>::calculate_backstep_memo(re_syntax_base* state)
+{
+   if (!state)
+      return -1;
+   typename std::map<const re_syntax_base*, int>::const_iterator known = m_backstep_memo.find(state);
+   if (known != m_backstep_memo.end())
+      return known->second;
+   if (m_analysis_depth >= max_analysis_depth)
+      return -1;
+   ++m_analysis_depth;
+   const int width = calculate_backstep(state);
+   --m_analysis_depth;
+   m_backstep_memo[state] = width;
+   return width;
+}
+
+template <class charT, class traits>
+int basic_regex_creator<charT, traits>::calculate_backstep(re_syntax_base* state)
+{
+   // Wider than int (a look-behind of a{2000000000}a{2000000000} must not
+   // overflow); a width above INT_MAX is as unusable as no fixed width.
+   long long result = 0;
+   while (state) {
+      if (result > INT_MAX)
+         return -1;
+      switch (state->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<re_brace*>(state)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            state = static_cast<re_jump*>(state->next.p)->alt.p->next.p;
+            continue;
+         }
+         if (idx == group_independent) {
+            state = state->next.p->next.p;
+            continue;
+         }
+         break;
+      }
+      case syntax_element_endmark: {
+         const int idx = static_cast<re_brace*>(state)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative)
+            return static_cast<int>(result);
+         break;
+      }
+      case syntax_element_literal:
+         result += static_cast<re_literal*>(state)->length;
+         break;
+      case syntax_element_wild:
+      case syntax_element_set:
+         result += 1;
+         break;
+      case syntax_element_long_set:
+         if (!static_cast<re_set_long<m_type>*>(state)->singleton)
+            return -1;
+         result += 1;
+         break;
+      case syntax_element_jump:
+         state = static_cast<re_jump*>(state)->alt.p;
+         continue;
+      case syntax_element_alt: {
+         const int r1 = calculate_backstep_memo(state->next.p);
+         const int r2 = calculate_backstep_memo(static_cast<re_alt*>(state)->alt.p);
+         if (r1 < 0 || r1 != r2)
+            return -1;
+         result += r1;
+         return result > INT_MAX ? -1 : static_cast<int>(result);
+      }
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+      case syntax_element_backref:
+      case syntax_element_combining:
+      case syntax_element_backstep: {
+         state->type = get_repeat_type(state);
+         const syntax_element_type t = state->type;
+         bool fixed_body = t == syntax_element_dot_rep || t == syntax_element_char_rep ||
+                           t == syntax_element_short_set_rep;
+         if (t == syntax_element_long_set_rep)
+            fixed_body = static_cast<re_set_long<m_type>*>(state->next.p)->singleton;
+         if (fixed_body && static_cast<re_repeat*>(state)->min == static_cast<re_repeat*>(state)->max) {
+            result += static_cast<re_repeat*>(state)->min;
+            state = static_cast<re_repeat*>(state)->alt.p;
+            continue;
+         }
+         return -1;
+      }
+      default:
+         break;
+      }
+      state = state->next.p;
+   }
+   return -1;
+}
+
+template <class charT, class traits>
+unsigned basic_regex_creator<charT, traits>::get_restart_type(re_syntax_base* state)
+{
+   while (state) {
+      switch (state->type) {
+      case syntax_element_startmark:
+      case syntax_element_endmark:
+         state = state->next.p;
+         continue;
+      case syntax_element_start_line:
+         return regbase::restart_line;
+      case syntax_element_word_start:
+         return regbase::restart_word;
+      case syntax_element_buffer_start:
+         return regbase::restart_buf;
+      case syntax_element_restart_continue:
+         return regbase::restart_continue;
+      default:
+         return regbase::restart_any;
+      }
+   }
+   return regbase::restart_any;
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::probe_leading_repeat(re_syntax_base* state)
+{
+   while (state) {
+      switch (state->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<re_brace*>(state)->index;
+         if (idx >= 0) {
+            state = state->next.p;
+            continue;
+         }
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            state = static_cast<re_jump*>(state->next.p)->alt.p->next.p;
+            continue;
+         }
+         if (idx == group_independent) {
+            state = state->next.p->next.p;
+            continue;
+         }
+         return;
+      }
+      case syntax_element_endmark:
+      case syntax_element_start_line:
+      case syntax_element_end_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_buffer_end:
+      case syntax_element_restart_continue:
+         state = state->next.p;
+         continue;
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+         if (!m_has_backrefs)
+            static_cast<re_repeat*>(state)->leading = true;
+         return;
+      default:
+         return;
+      }
+   }
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::set_bad_repeat(const re_syntax_base* pt)
+{
+   if (is_repeat(pt)) {
+      const int id = static_cast<const re_repeat*>(pt)->state_id;
+      if (id >= 0 && id < 64)
+         m_bad_repeats |= static_cast<std::uint64_t>(1) << id;
+   }
+}
+
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::is_bad_repeat(const re_syntax_base* pt) const
+{
+   if (!is_repeat(pt))
+      return false;
+   const int id = static_cast<const re_repeat*>(pt)->state_id;
+   if (id < 0 || id >= 64)
+      return true;
+   return (m_bad_repeats & (static_cast<std::uint64_t>(1) << id)) != 0;
+}
+
+} // namespace re_detail
+} // namespace morvik
+
+#endif
