@@ -182,8 +182,12 @@ class cpp_regex_traits_implementation;
 
 // Adds what the catalog can redefine beyond syntax, and the sort-key shape.
 // Built completely by its constructor and never changed afterwards.
+// Exported, with the cache lookup below and the catalog-name operations of
+// cpp_regex_traits<char>, so that clients of the shared libraries can
+// compile expressions over the locale traits themselves: the cache and the
+// catalog name must be one per process, which only the library can own.
 template <>
-class cpp_regex_traits_implementation<char> : public cpp_regex_traits_char_layer<char> {
+class MORVIK_REGEX_DECL cpp_regex_traits_implementation<char> : public cpp_regex_traits_char_layer<char> {
 public:
    typedef char          char_type;
    typedef std::string   string_type;
@@ -241,12 +245,13 @@ private:
 };
 
 // The shared implementation for l, from the cache.
-std::shared_ptr<const cpp_regex_traits_implementation<char> > create_cpp_regex_traits(const std::locale& l);
+MORVIK_REGEX_DECL std::shared_ptr<const cpp_regex_traits_implementation<char> >
+create_cpp_regex_traits(const std::locale& l);
 
 } // namespace re_detail
 
 template <>
-class cpp_regex_traits<char> {
+class MORVIK_REGEX_DECL cpp_regex_traits<char> {
    typedef re_detail::cpp_regex_traits_implementation<char> implementation_type;
 
 public:
