@@ -7,9 +7,11 @@
 
 #include <morvik/regex/config.hpp>
 #include <morvik/regex/pattern_except.hpp>
+#include <morvik/regex/pending/object_cache.hpp>
 #include <morvik/regex/pending/static_mutex.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
 #include <morvik/regex/v4/c_regex_traits.hpp>
+#include <morvik/regex/v4/cpp_regex_traits.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/match_results.hpp>

@@ -373,7 +373,7 @@ template <class charT, class traits>
 typename basic_regex_creator<charT, traits>::m_type basic_regex_creator<charT, traits>::lookup_mask(
    const char* name) const
 {
-   charT buf[8];
+   charT buf[8] = {}; // initialised: GCC 12 otherwise warns when the traits call is out of line
    std::size_t n = 0;
    for (; name[n] && n < sizeof(buf) / sizeof(buf[0]); ++n)
       buf[n] = static_cast<charT>(name[n]);
