@@ -224,6 +224,23 @@ TEST(Search, NamesAndPositionsOfAMatch)
    EXPECT_EQ(m.suffix().str(), "y");
 }
 
+// The locale traits drive the same matcher (the RegEx class uses them).
+TEST(Search, LocaleTraits)
+{
+   typedef morvik::basic_regex<char, morvik::regex_traits<char, morvik::cpp_regex_traits<char> > > cpp_regex;
+   cpp_regex e("(a)x|(a)y");
+   morvik::cmatch m;
+   const char* t = "zay";
+   ASSERT_TRUE(morvik::regex_search(t, m, e));
+   EXPECT_EQ(describe(true, m, t), "1,3 - 1,2");
+   cpp_regex posix("a|ab", extended);
+   const std::string text = "ab";
+   morvik::smatch sm;
+   ASSERT_TRUE(morvik::regex_search(text, sm, posix));
+   EXPECT_EQ(sm.length(0), 2);
+   EXPECT_TRUE(morvik::regex_match("ab", m, posix));
+}
+
 struct deep_search {
    const morvik::regex* e;
    const std::string*   text;
