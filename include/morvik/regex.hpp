@@ -14,14 +14,19 @@
 #include <morvik/regex/v4/cpp_regex_traits.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/match_results.hpp>
 #include <morvik/regex/v4/mem_block_cache.hpp>
+#include <morvik/regex/v4/perl_matcher.hpp>
 #include <morvik/regex/v4/primary_transform.hpp>
 #include <morvik/regex/v4/protected_call.hpp>
 #include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_match.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
+#include <morvik/regex/v4/regex_search.hpp>
 #include <morvik/regex/v4/regex_traits.hpp>
 #include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>
+#include <morvik/regex/v4/sub_match.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
 
 #endif

@@ -15,7 +15,8 @@ TEST(CppTraitsClient, CompilesOverTheLocaleTraits)
    EXPECT_EQ(e.status(), 0);
    EXPECT_EQ(e.mark_count(), 3u);
    morvik::cpp_regex_traits<char> t;
-   EXPECT_NE(t.lookup_classname("alpha", "alpha" + 5), 0u);
+   const char alpha[] = "alpha";
+   EXPECT_NE(t.lookup_classname(alpha, alpha + 5), 0u);
    EXPECT_EQ(t.error_string(morvik::regex_constants::error_brack),
              "Unmatched [ or [^ in character class declaration.");
 }

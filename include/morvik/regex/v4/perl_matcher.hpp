@@ -1,0 +1,427 @@
+/*
+ * perl_matcher: runs a compiled program over a range of characters.
+ *
+ * A backtracking engine that never recurses on the machine stack for the
+ * text: every choice point, and every piece of state that has to come back
+ * when a path fails (a capture, a repeat count, an assertion boundary), is
+ * pushed as a record onto an explicit stack made of 4096-byte blocks from
+ * the block cache.  A failing state unwinds: records are popped, each one
+ * restoring what it saved, until one offers an untried alternative.  Only
+ * independent sub-expressions and look-around conditions run a nested
+ * loop, so the machine-stack depth follows the pattern's nesting of those
+ * constructs, never the input.
+ *
+ * Node kinds and record kinds are dispatched through two tables of member
+ * function pointers (s_match_vtable, s_unwind_table); the search loop is
+ * picked from s_find_vtable by the expression's restart kind.  Perl rules
+ * accept the first match found; POSIX rules collect every match that starts
+ * at the leftmost possible position in a scratch result and keep the
+ * longest (match_results::maybe_assign).
+ *
+ * Limits: a state count (estimate_max_state_count) turns runaway
+ * backtracking into an error, and at most 1024 extra stack blocks may be in
+ * use at once.  Every block is given back before a call returns or throws.
+ *
+ * This header declares the matcher; perl_matcher_common.hpp holds set-up,
+ * the search drivers and the single-state tests, and
+ * perl_matcher_non_recursive.hpp the stack, the main loop and the groups.
+ */
+#ifndef MORVIK_REGEX_V4_PERL_MATCHER_HPP
+#define MORVIK_REGEX_V4_PERL_MATCHER_HPP
+
+#include <morvik/regex/pattern_except.hpp>
+#include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/match_results.hpp>
+#include <morvik/regex/v4/mem_block_cache.hpp>
+#include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_traits_defaults.hpp>
+#include <morvik/regex/v4/states.hpp>
+#include <morvik/regex/v4/sub_match.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+namespace morvik {
+namespace re_detail {
+
+// The 256-entry maps describe code units 0..255 only.  A character selects
+// an entry by its value as the unsigned type of its own width: Linux's
+// wchar_t is signed, and (wchar_t)-1 must read as 0xFFFFFFFF, not as an
+// index below the table.
+template <class charT>
+inline typename std::make_unsigned<charT>::type map_code(charT c)
+{
+   return static_cast<typename std::make_unsigned<charT>::type>(c);
+}
+
+// Whether a match may start with c according to a start map; code units
+// the map does not describe are always possible.
+template <class charT>
+inline bool can_start(charT c, const unsigned char* map, unsigned char mask)
+{
+   const typename std::make_unsigned<charT>::type u = map_code(c);
+   return (u > 0xFFu) || ((map[u] & mask) != 0);
+}
+
+// A repeat's iteration count.  Counters live inside records on the
+// backtracking stack and form a chain from the matcher's next_count down to
+// its bottom counter; a new counter for a repeat that is already on the
+// chain starts from that one's count, so popping the copy restores it.
+template <class BidiIterator>
+class repeater_count {
+public:
+   explicit repeater_count(repeater_count** s)
+      : stack(s), next(nullptr), state_id(-1), count(0), start_pos()
+   {
+   }
+
+   repeater_count(int i, repeater_count** s, BidiIterator start)
+      : stack(s), next(*s), state_id(i), count(0), start_pos(start)
+   {
+      *stack = this;
+      if (i > next->state_id)
+         return;
+      for (repeater_count* p = next; p; p = p->next) {
+         if (p->state_id == state_id) {
+            count = p->count;
+            start_pos = p->start_pos;
+            break;
+         }
+      }
+   }
+
+   ~repeater_count()
+   {
+      if (next)
+         *stack = next;
+   }
+
+   repeater_count(const repeater_count&) = delete;
+   repeater_count& operator=(const repeater_count&) = delete;
+
+   std::size_t get_count() const { return count; }
+   int get_id() const { return state_id; }
+   std::size_t operator++() { return ++count; }
+
+   // An iteration that consumed nothing ends the repeat (count = max).
+   bool check_null_repeat(const BidiIterator& pos, std::size_t max)
+   {
+      const bool result = (count != 0) && (pos == start_pos);
+      if (result)
+         count = max;
+      else
+         start_pos = pos;
+      return result;
+   }
+
+private:
+   repeater_count** stack;     // the chain head, the matcher's next_count
+   repeater_count*  next;      // the head when this counter was made
+   int              state_id;  // the repeat it counts, -1 for the bottom
+   std::size_t      count;     // iterations taken
+   BidiIterator     start_pos; // where the last iteration started
+};
+
+// One active recursion.
+template <class Results>
+struct recursion_info {
+   int                   idx;             // the target group, 0 for the whole pattern
+   const re_syntax_base* preturn_address; // where to go on when it returns
+   Results               results;         // the caller's captures
+};
+
+// ------------------------------------------------------------ stack records
+
+// Record kinds, indexes into s_unwind_table.
+enum saved_state_type {
+   saved_type_end                     = 0,
+   saved_type_paren                   = 1,
+   saved_type_recurse                 = 2,
+   saved_type_assertion               = 3,
+   saved_state_alt                    = 4,
+   saved_state_repeater_count         = 5,
+   saved_state_extra_block            = 6,
+   saved_state_greedy_single_repeat   = 7,
+   saved_state_rep_slow_dot           = 8,
+   saved_state_rep_fast_dot           = 9,
+   saved_state_rep_char               = 10,
+   saved_state_rep_short_set          = 11,
+   saved_state_rep_long_set           = 12,
+   saved_state_non_greedy_long_repeat = 13,
+   saved_state_count                  = 14,
+   saved_type_recursion               = saved_state_count,     // re-enters a recursion
+   saved_type_recursion_pop           = saved_state_count + 1, // leaves a recursion
+   saved_unwind_table_size            = saved_state_count + 2
+};
+
+// The header of every record: its kind, padded to a pointer.
+struct saved_state {
+   union {
+      unsigned int state_id;
+      void*        padding1;
+      std::size_t  padding2;
+   };
+   explicit saved_state(unsigned int i) : state_id(i) {}
+};
+
+template <class BidiIterator>
+struct saved_matched_paren : public saved_state {
+   saved_matched_paren(int i, const sub_match<BidiIterator>& s, std::size_t c)
+      : saved_state(saved_type_paren), index(i), captures(c), sub(s)
+   {
+   }
+   int                     index;    // the group, 0 for the whole match (\K)
+   std::size_t             captures; // its match_extra history length
+   sub_match<BidiIterator> sub;      // the entry before the change
+};
+
+template <class BidiIterator>
+struct saved_position : public saved_state {
+   saved_position(const re_syntax_base* ps, BidiIterator pos, unsigned int i)
+      : saved_state(i), pstate(ps), position(pos)
+   {
+   }
+   const re_syntax_base* pstate;   // where to resume
+   BidiIterator          position; // and at which character
+};
+
+template <class BidiIterator>
+struct saved_assertion : public saved_position<BidiIterator> {
+   saved_assertion(bool p, const re_syntax_base* ps, BidiIterator pos)
+      : saved_position<BidiIterator>(ps, pos, saved_type_assertion), positive(p)
+   {
+   }
+   bool positive; // look-ahead/behind that must match
+};
+
+template <class BidiIterator>
+struct saved_repeater : public saved_state {
+   saved_repeater(int i, repeater_count<BidiIterator>** s, BidiIterator start)
+      : saved_state(saved_state_repeater_count), count(i, s, start)
+   {
+   }
+   repeater_count<BidiIterator> count; // links itself into the chain
+};
+
+struct saved_extra_block : public saved_state {
+   saved_extra_block(saved_state* b, saved_state* e) : saved_state(saved_state_extra_block), base(b), end(e) {}
+   saved_state* base; // the previous block
+   saved_state* end;  // the top of the stack in it
+};
+
+template <class BidiIterator>
+struct saved_single_repeat : public saved_state {
+   saved_single_repeat(std::size_t c, const re_repeat* r, BidiIterator lp, unsigned int arg_id)
+      : saved_state(arg_id), count(c), rep(r), last_position(lp)
+   {
+   }
+   std::size_t      count;         // repetitions taken
+   const re_repeat* rep;           // the repeat node
+   BidiIterator     last_position; // where the next repetition starts
+};
+
+template <class Results>
+struct saved_recursion : public saved_state {
+   saved_recursion(int idx, const re_syntax_base* p, const Results* pr)
+      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr)
+   {
+   }
+   int                   recursion_id;    // the target group
+   const re_syntax_base* preturn_address; // where it returns to
+   Results               results;         // the caller's captures
+};
+
+// ------------------------------------------------------------ the matcher
+
+template <class BidiIterator, class Allocator, class traits>
+class perl_matcher {
+public:
+   typedef typename traits::char_type                                   char_type;
+   typedef perl_matcher<BidiIterator, Allocator, traits>                self_type;
+   typedef bool (self_type::*matcher_proc_type)();
+   typedef bool (self_type::*unwind_proc_type)(bool);
+   typedef typename std::iterator_traits<BidiIterator>::difference_type difference_type;
+   typedef match_results<BidiIterator, Allocator>                       results_type;
+   typedef basic_regex<char_type, traits>                               regex_type;
+   typedef regex_constants::match_flag_type                             match_flag_type;
+   typedef std::uint32_t                                                char_class_type;
+
+   perl_matcher(BidiIterator first, BidiIterator end, results_type& what, const regex_type& e, match_flag_type f,
+                BidiIterator l_base)
+      : m_result(what), base(first), last(end), position(first), backstop(l_base), re(e),
+        traits_inst(checked_traits(e)), m_independent(false), next_count(&rep_obj), rep_obj(&next_count)
+   {
+      construct_init(e, f);
+   }
+
+   perl_matcher(const perl_matcher&) = delete;
+   perl_matcher& operator=(const perl_matcher&) = delete;
+
+   bool match();
+   bool find();
+
+   void setf(match_flag_type f) { m_match_flags |= f; }
+   void unsetf(match_flag_type f) { m_match_flags &= ~f; }
+
+   // Exposed for tests of the limits.
+   std::ptrdiff_t get_max_state_count() const { return max_state_count; }
+
+private:
+   // Blocks beyond the first that may be in use at once in one call.
+   enum { max_extra_blocks = 1024 };
+   // Back-reference and condition indexes from here up are name hashes.
+   enum { hash_value_threshold = 10000 };
+
+   void construct_init(const regex_type& e, match_flag_type f);
+   void estimate_max_state_count();
+   static const regex_traits_wrapper<traits>& checked_traits(const regex_type& e);
+
+   bool match_imp();
+   bool find_imp();
+   bool match_prefix();
+   bool find_restart_any();
+   bool find_restart_word();
+   bool find_restart_line();
+   bool find_restart_buf();
+   bool find_restart_lit();
+   void unwind_all();
+   std::size_t marks_to_keep() const;
+
+   // single-state handlers
+   bool match_literal();
+   bool match_wild();
+   bool match_set();
+   bool match_long_set();
+   bool match_combining();
+   bool match_backref();
+   bool match_start_line();
+   bool match_end_line();
+   bool match_word_boundary();
+   bool match_within_word();
+   bool match_word_start();
+   bool match_word_end();
+   bool match_buffer_start();
+   bool match_buffer_end();
+   bool match_soft_buffer_end();
+   bool match_restart_continue();
+   bool match_jump();
+   bool match_alt();
+   bool match_toggle_case();
+   bool match_backstep();
+   bool match_assert_backref();
+   bool is_word(BidiIterator p) const { return traits_inst.isctype(*p, m_word_mask); }
+   bool at_buffer_start() const
+   {
+      return (position == backstop) && ((m_match_flags & regex_constants::match_prev_avail) == 0);
+   }
+
+   // groups, the final node, recursion
+   bool match_startmark();
+   bool match_endmark();
+   bool match_match();
+   bool match_recursion();
+   bool match_conditional();
+   bool return_from_recursion();
+
+   // repeats
+   bool match_rep();
+   bool match_dot_repeat_dispatch();
+   bool match_dot_repeat_fast();
+   bool match_dot_repeat_slow();
+   bool match_char_repeat();
+   bool match_set_repeat();
+   bool match_long_set_repeat();
+
+   // the stack
+   bool match_all_states();
+   bool unwind(bool have_match);
+   void extend_stack();
+   template <class T> static constexpr std::size_t slot_size();
+   template <class T, class... Args> void push_record(Args&&... args);
+   template <class T> void pop_record();
+   void push_matched_paren(int index, const sub_match<BidiIterator>& sub);
+   void push_recursion_stopper();
+   void push_assertion(const re_syntax_base* ps, bool positive);
+   void push_alt(const re_syntax_base* ps);
+   void push_repeater_count(int i, repeater_count<BidiIterator>** s);
+   void push_single_repeat(std::size_t c, const re_repeat* r, BidiIterator last_position, int state_id);
+   void push_non_greedy_repeat(const re_syntax_base* ps);
+   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults);
+   void push_recursion_pop();
+   void destroy_single_repeat();
+
+   bool unwind_end(bool);
+   bool unwind_paren(bool);
+   bool unwind_recursion_stopper(bool);
+   bool unwind_assertion(bool);
+   bool unwind_alt(bool);
+   bool unwind_repeater_counter(bool);
+   bool unwind_extra_block(bool);
+   bool unwind_greedy_single_repeat(bool);
+   bool unwind_slow_dot_repeat(bool);
+   bool unwind_fast_dot_repeat(bool);
+   bool unwind_char_repeat(bool);
+   bool unwind_short_set_repeat(bool);
+   bool unwind_long_set_repeat(bool);
+   bool unwind_non_greedy_repeat(bool);
+   bool unwind_recursion(bool);
+   bool unwind_recursion_pop(bool);
+
+   // Takes the first stack block for one call and gives it back on every
+   // exit; the sentinel at its top ends every unwinding.
+   struct save_state_init {
+      saved_state** stack; // the matcher's m_stack_base
+      save_state_init(saved_state** base, saved_state** end);
+      ~save_state_init();
+      save_state_init(const save_state_init&) = delete;
+      save_state_init& operator=(const save_state_init&) = delete;
+   };
+
+   static const matcher_proc_type s_match_vtable[30];
+   static const unwind_proc_type  s_unwind_table[saved_unwind_table_size];
+   static const matcher_proc_type s_find_vtable[regbase::restart_count];
+
+   results_type&                                  m_result;       // the caller's result
+   std::unique_ptr<results_type>                  m_temp_match;   // scratch result under POSIX rules
+   results_type*                                  m_presult;      // the result being written
+   BidiIterator                                   base;           // start of the range
+   BidiIterator                                   last;           // end of the range
+   BidiIterator                                   position;       // current position
+   BidiIterator                                   restart;        // where this attempt began
+   BidiIterator                                   search_base;    // where this call began searching
+   BidiIterator                                   backstop;       // how far back the tests may look
+   const regex_type&                              re;             // the expression
+   const regex_traits_wrapper<traits>&            traits_inst;    // its traits
+   const re_syntax_base*                          pstate;         // node being run, null: none left
+   match_flag_type                                m_match_flags;  // the working match flags
+   std::ptrdiff_t                                 state_count;    // states run in this call
+   std::ptrdiff_t                                 max_state_count; // limit on state_count
+   bool                                           icase;          // current case mode
+   bool                                           m_has_partial_match; // some path ran out of input
+   bool                                           m_has_found_match;   // a complete match was recorded
+   bool                                           m_independent;  // inside an independent group
+   repeater_count<BidiIterator>*                  next_count;     // innermost active repeat counter
+   repeater_count<BidiIterator>                   rep_obj;        // bottom of the counter chain
+   char_class_type                                m_word_mask;    // class mask of word characters
+   unsigned char                                  match_any_mask; // tested against a dot's mask
+   std::vector<recursion_info<results_type> >     recursion_stack; // active recursions
+   saved_state*                                   m_stack_base;   // lowest address of the block in use
+   saved_state*                                   m_backup_state; // top of the stack
+   bool                                           m_recursive_result; // handed to the unwinders
+   unsigned int                                   used_block_count;   // extra blocks still allowed
+};
+
+} // namespace re_detail
+} // namespace morvik
+
+#include <morvik/regex/v4/perl_matcher_common.hpp>
+#include <morvik/regex/v4/perl_matcher_non_recursive.hpp>
+
+#endif

@@ -1,0 +1,673 @@
+/*
+ * perl_matcher, part one: set-up, the two limits, the entry modes (match:
+ * the whole range; find: the first match, then the next ones), the search
+ * loops of every restart kind, and the tests of single states.
+ *
+ * A search loop skips positions where the start map says no match can
+ * begin (one table lookup each) and runs the state machine, through
+ * match_prefix, only where one may.  The single-state handlers look at the
+ * character at `position`, consume what they match, set `pstate` to the
+ * next node and return true; on failure they may leave both as they are,
+ * since unwinding restores what matters.
+ *
+ * Included by perl_matcher.hpp; not meant to be included on its own.
+ */
+#ifndef MORVIK_REGEX_V4_PERL_MATCHER_COMMON_HPP
+#define MORVIK_REGEX_V4_PERL_MATCHER_COMMON_HPP
+
+#include <morvik/regex/v4/perl_matcher.hpp>
+
+#include <cassert>
+#include <cstdint>
+#include <stdexcept>
+
+namespace morvik {
+namespace re_detail {
+
+template <class BidiIterator, class Allocator, class traits>
+const regex_traits_wrapper<traits>& perl_matcher<BidiIterator, Allocator, traits>::checked_traits(const regex_type& e)
+{
+   // An empty handle has no traits object to bind to, so the check comes
+   // before anything reads the expression.
+   if (e.empty()) {
+      std::invalid_argument ex("Invalid regular expression object");
+      throw ex;
+   }
+   return e.get_traits();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_type& e, match_flag_type f)
+{
+   if (e.empty()) {
+      std::invalid_argument ex("Invalid regular expression object");
+      throw ex;
+   }
+   pstate = nullptr;
+   m_match_flags = f;
+   estimate_max_state_count();
+   const regbase::flag_type re_f = re.flags();
+   icase = (re_f & regbase::icase) != 0;
+   if (0 == (m_match_flags & (regex_constants::match_perl | regex_constants::match_posix))) {
+      if ((re_f & (regbase::main_option_type | regbase::no_perl_ex)) == 0)
+         m_match_flags |= regex_constants::match_perl;
+      else if ((re_f & (regbase::main_option_type | regbase::emacs_ex)) == (regbase::basic_syntax_group | regbase::emacs_ex))
+         m_match_flags |= regex_constants::match_perl;
+      else
+         m_match_flags |= regex_constants::match_posix;
+   }
+   if (m_match_flags & regex_constants::match_posix) {
+      m_temp_match.reset(new results_type(m_result.get_allocator()));
+      m_presult = m_temp_match.get();
+   } else {
+      m_presult = &m_result;
+   }
+   m_stack_base = nullptr;
+   m_backup_state = nullptr;
+   m_word_mask = re.get_data().m_word_mask;
+   match_any_mask = static_cast<unsigned char>((f & regex_constants::match_not_dot_newline) ? test_not_newline
+                                                                                             : test_newline);
+}
+
+// The limit on states run in one call: the larger of L*L*N and N*N (N
+// capped) plus 100000, where L is the pattern length and N the text
+// length, computed in 32-bit range on every platform so that the same
+// search fails the same way everywhere.  Each product is tested before it
+// is formed.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
+{
+   const std::ptrdiff_t k_max = 2147483647;
+   const std::ptrdiff_t k_base = 100000;
+   const std::ptrdiff_t k_cap = 100000000;
+   std::ptrdiff_t dist = std::distance(base, last);
+   if (dist == 0)
+      dist = 1;
+   std::ptrdiff_t states = static_cast<std::ptrdiff_t>(re.size());
+   if (states == 0)
+      states = 1;
+   if (states > k_max / states) {
+      max_state_count = k_cap;
+      return;
+   }
+   states *= states;
+   if (states > k_max / dist) {
+      max_state_count = k_cap;
+      return;
+   }
+   states *= dist;
+   if (states > k_max - k_base) {
+      max_state_count = k_cap;
+      return;
+   }
+   states += k_base;
+   max_state_count = states;
+
+   if (dist > k_max / dist) {
+      max_state_count = k_cap;
+      return;
+   }
+   states = dist * dist;
+   if (states > k_max - k_base) {
+      max_state_count = k_cap;
+      return;
+   }
+   states += k_base;
+   if (states > k_cap)
+      states = k_cap;
+   if (max_state_count < states)
+      max_state_count = states;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline bool perl_matcher<BidiIterator, Allocator, traits>::match()
+{
+   return match_imp();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline bool perl_matcher<BidiIterator, Allocator, traits>::find()
+{
+   return find_imp();
+}
+
+// Entries the result holds besides the prefix and suffix.
+template <class BidiIterator, class Allocator, class traits>
+inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::marks_to_keep() const
+{
+   return (m_match_flags & regex_constants::match_nosubs) ? 1u : re.mark_count();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
+{
+   save_state_init init(&m_stack_base, &m_backup_state);
+   used_block_count = max_extra_blocks;
+   position = base;
+   search_base = base;
+   state_count = 0;
+   m_match_flags |= regex_constants::match_all;
+   try {
+      m_presult->set_size(marks_to_keep(), search_base, last);
+      m_presult->set_base(base);
+      m_presult->set_named_subs(re.get_named_subs());
+      if (m_match_flags & regex_constants::match_posix)
+         m_result = *m_presult;
+      verify_options(re.flags(), m_match_flags);
+      if (!match_prefix())
+         return false;
+      return (m_result[0].second == last) && (m_result[0].first == base);
+   } catch (...) {
+      unwind_all();
+      throw;
+   }
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
+{
+   save_state_init init(&m_stack_base, &m_backup_state);
+   used_block_count = max_extra_blocks;
+   state_count = 0;
+   try {
+      const std::size_t n = marks_to_keep();
+      if ((m_match_flags & regex_constants::match_init) == 0) {
+         search_base = position = base;
+         pstate = re.get_first_state();
+         m_presult->set_size(n, base, last);
+         m_presult->set_base(base);
+         m_presult->set_named_subs(re.get_named_subs());
+         m_match_flags |= regex_constants::match_init;
+      } else {
+         search_base = position = m_result[0].second;
+         // An empty match must not be found again at the same place.
+         if (((m_match_flags & regex_constants::match_not_null) == 0) && (m_result.length() == 0)) {
+            if (position == last)
+               return false;
+            ++position;
+         }
+         m_presult->set_size(n, search_base, last);
+      }
+      if (m_match_flags & regex_constants::match_posix) {
+         // The same size as the scratch result: maybe_assign compares
+         // them entry by entry.
+         m_result.set_size(n, base, last);
+         m_result.set_base(base);
+      }
+      verify_options(re.flags(), m_match_flags);
+      unsigned type = (m_match_flags & regex_constants::match_continuous)
+                         ? static_cast<unsigned>(regbase::restart_continue)
+                         : re.get_restart_type();
+      if (type >= static_cast<unsigned>(regbase::restart_count))
+         type = regbase::restart_any;
+      const matcher_proc_type proc = s_find_vtable[type];
+      return (this->*proc)();
+   } catch (...) {
+      unwind_all();
+      throw;
+   }
+}
+
+// After an exception: destroys every record down to the sentinel, which
+// gives back every extra block.  Each record is unwound as after a success,
+// one at a time: that way no unwinder restores or allocates anything, and
+// a negative assertion cannot turn the rest into failure records.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::unwind_all()
+{
+   while (m_backup_state && m_backup_state->state_id != saved_type_end) {
+      const unwind_proc_type unwinder = s_unwind_table[m_backup_state->state_id];
+      (this->*unwinder)(true);
+   }
+   recursion_stack.clear();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_prefix()
+{
+   m_has_partial_match = false;
+   m_has_found_match = false;
+   pstate = re.get_first_state();
+   m_presult->set_first(position);
+   restart = position;
+   match_all_states();
+   if (!m_has_found_match && m_has_partial_match && (m_match_flags & regex_constants::match_partial)) {
+      m_has_found_match = true;
+      m_presult->set_second(last, 0, false);
+      position = last;
+   }
+   if (!m_has_found_match)
+      position = restart;
+   return m_has_found_match;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
+{
+   const unsigned char* _map = re.get_map();
+   for (;;) {
+      // The hot loop: one start-map lookup per position that cannot start.
+      while ((position != last) && !can_start(*position, _map, static_cast<unsigned char>(mask_any)))
+         ++position;
+      if (position == last) {
+         if (re.can_be_null())
+            return match_prefix();
+         return false;
+      }
+      if (match_prefix())
+         return true;
+      if (position == last)
+         return false;
+      ++position;
+   }
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_word()
+{
+   const unsigned char* _map = re.get_map();
+   if ((m_match_flags & regex_constants::match_prev_avail) || (position != base))
+      --position;
+   else if (match_prefix())
+      return true;
+   for (;;) {
+      // Attempts are made only at the first character of a run of word
+      // characters.
+      while ((position != last) && is_word(position))
+         ++position;
+      while ((position != last) && !is_word(position))
+         ++position;
+      if (position == last)
+         return false;
+      if (can_start(*position, _map, static_cast<unsigned char>(mask_any)) && match_prefix())
+         return true;
+      if (position == last)
+         return false;
+   }
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
+{
+   const unsigned char* _map = re.get_map();
+   if (match_prefix())
+      return true;
+   while (position != last) {
+      while ((position != last) && !is_separator(*position))
+         ++position;
+      if (position == last)
+         return false;
+      ++position;
+      if (position == last)
+         return re.can_be_null() && match_prefix();
+      if (can_start(*position, _map, static_cast<unsigned char>(mask_any)) && match_prefix())
+         return true;
+      if (position == last)
+         return false;
+   }
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_buf()
+{
+   if ((position == base) && ((m_match_flags & regex_constants::match_not_bob) == 0))
+      return match_prefix();
+   return false;
+}
+
+// No restart kind selects it; kept so that every kind has an entry.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_lit()
+{
+   return false;
+}
+
+// ------------------------------------------------------------ single states
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_literal()
+{
+   const re_literal* lit = static_cast<const re_literal*>(pstate);
+   const char_type* what =
+      reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
+   const std::uint32_t len = lit->length;
+   for (std::uint32_t i = 0; i < len; ++i, ++position) {
+      if ((position == last) || (traits_inst.translate(*position, icase) != what[i]))
+         return false;
+   }
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_wild()
+{
+   if (position == last)
+      return false;
+   if (is_separator(*position) && ((match_any_mask & static_cast<const re_dot*>(pstate)->mask) == 0))
+      return false;
+   if ((*position == char_type(0)) && (m_match_flags & regex_constants::match_not_dot_null))
+      return false;
+   pstate = pstate->next.p;
+   ++position;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_set()
+{
+   if (position == last)
+      return false;
+   // Only narrow programs hold map sets; a wider code unit is no member
+   // rather than an alias of its low byte.
+   const typename std::make_unsigned<char_type>::type u = map_code(traits_inst.translate(*position, icase));
+   if ((u <= 0xFFu) && static_cast<const re_set*>(pstate)->_map[u]) {
+      pstate = pstate->next.p;
+      ++position;
+      return true;
+   }
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_long_set()
+{
+   if (position == last)
+      return false;
+   const BidiIterator t = re_is_set_member(position, last, static_cast<const re_set_long<char_class_type>*>(pstate),
+                                           re.get_data(), icase);
+   if (t != position) {
+      pstate = pstate->next.p;
+      position = t;
+      return true;
+   }
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_combining()
+{
+   if ((position == last) || is_combining(traits_inst.translate(*position, icase)))
+      return false;
+   ++position;
+   while ((position != last) && is_combining(traits_inst.translate(*position, icase)))
+      ++position;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
+{
+   int index = static_cast<const re_brace*>(pstate)->index;
+   if (index >= hash_value_threshold) {
+      // A name: the first group of that name that matched, else the last.
+      named_subexpressions::range_type r = re.get_data().equal_range(index);
+      if (r.first == r.second)
+         return false;
+      do {
+         index = r.first->index;
+         ++r.first;
+      } while ((r.first != r.second) && !(*m_presult)[index].matched);
+   }
+   const sub_match<BidiIterator>& sub = (*m_presult)[index];
+   if ((m_match_flags & regex_constants::match_perl) && !sub.matched)
+      return false;
+   for (BidiIterator i = sub.first; i != sub.second; ++i, ++position) {
+      if ((position == last) || (traits_inst.translate(*position, icase) != traits_inst.translate(*i, icase)))
+         return false;
+   }
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_start_line()
+{
+   if (position == backstop) {
+      if ((m_match_flags & regex_constants::match_prev_avail) == 0) {
+         if (m_match_flags & regex_constants::match_not_bol)
+            return false;
+         pstate = pstate->next.p;
+         return true;
+      }
+   } else if (m_match_flags & regex_constants::match_single_line) {
+      return false;
+   }
+   BidiIterator t(position);
+   --t;
+   if (!is_separator(*t))
+      return false;
+   // No line starts between the two characters of a CR LF pair.
+   if ((position != last) && (*t == static_cast<char_type>('\r')) && (*position == static_cast<char_type>('\n')))
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_end_line()
+{
+   if (position != last) {
+      if (m_match_flags & regex_constants::match_single_line)
+         return false;
+      if (!is_separator(*position))
+         return false;
+      if ((position != backstop) || (m_match_flags & regex_constants::match_prev_avail)) {
+         BidiIterator t(position);
+         --t;
+         if ((*t == static_cast<char_type>('\r')) && (*position == static_cast<char_type>('\n')))
+            return false;
+      }
+      pstate = pstate->next.p;
+      return true;
+   }
+   if (m_match_flags & regex_constants::match_not_eol)
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_word_boundary()
+{
+   bool cur = (position != last) ? is_word(position) : ((m_match_flags & regex_constants::match_not_eow) != 0);
+   bool prev;
+   if (at_buffer_start()) {
+      prev = (m_match_flags & regex_constants::match_not_bow) != 0;
+   } else {
+      BidiIterator t(position);
+      --t;
+      prev = is_word(t);
+   }
+   if (cur == prev)
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_within_word()
+{
+   if ((position == last) || at_buffer_start())
+      return false;
+   BidiIterator t(position);
+   --t;
+   if (is_word(t) != is_word(position))
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_word_start()
+{
+   if ((position == last) || !is_word(position))
+      return false;
+   if (at_buffer_start()) {
+      if (m_match_flags & regex_constants::match_not_bow)
+         return false;
+   } else {
+      BidiIterator t(position);
+      --t;
+      if (is_word(t))
+         return false;
+   }
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_word_end()
+{
+   if (at_buffer_start())
+      return false;
+   BidiIterator t(position);
+   --t;
+   if (!is_word(t))
+      return false;
+   if (position == last) {
+      if (m_match_flags & regex_constants::match_not_eow)
+         return false;
+   } else if (is_word(position)) {
+      return false;
+   }
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_buffer_start()
+{
+   if ((position != backstop) || (m_match_flags & regex_constants::match_not_bob))
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_buffer_end()
+{
+   if ((position != last) || (m_match_flags & regex_constants::match_not_eob))
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_soft_buffer_end()
+{
+   if (m_match_flags & regex_constants::match_not_eob)
+      return false;
+   BidiIterator p(position);
+   while ((p != last) && is_separator(traits_inst.translate(*p, icase)))
+      ++p;
+   if (p != last)
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_restart_continue()
+{
+   if (position != search_base)
+      return false;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_jump()
+{
+   pstate = static_cast<const re_jump*>(pstate)->alt.p;
+   return true;
+}
+
+// The only single state that pushes: a record for the second branch, and
+// only when the maps say both branches can start here.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_alt()
+{
+   const re_alt* jmp = static_cast<const re_alt*>(pstate);
+   bool take_first, take_second;
+   if (position == last) {
+      take_first = (jmp->can_be_null & mask_take) != 0;
+      take_second = (jmp->can_be_null & mask_skip) != 0;
+   } else {
+      take_first = can_start(*position, jmp->_map, static_cast<unsigned char>(mask_take));
+      take_second = can_start(*position, jmp->_map, static_cast<unsigned char>(mask_skip));
+   }
+   if (take_first) {
+      if (take_second)
+         push_alt(jmp->alt.p);
+      pstate = pstate->next.p;
+      return true;
+   }
+   if (take_second) {
+      pstate = jmp->alt.p;
+      return true;
+   }
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_toggle_case()
+{
+   icase = static_cast<const re_case*>(pstate)->icase;
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_backstep()
+{
+   const int width = static_cast<const re_brace*>(pstate)->index;
+   if ((width < 0) || (std::distance(backstop, position) < width))
+      return false;
+   std::advance(position, -static_cast<difference_type>(width));
+   pstate = pstate->next.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_assert_backref()
+{
+   const int index = static_cast<const re_brace*>(pstate)->index;
+   bool result = false;
+   if (index == assert_never)
+      return false;
+   if (index > 0) {
+      if (index >= hash_value_threshold) {
+         named_subexpressions::range_type r = re.get_data().equal_range(index);
+         for (; r.first != r.second && !result; ++r.first)
+            result = (*m_presult)[r.first->index].matched;
+      } else {
+         result = (*m_presult)[index].matched;
+      }
+   } else {
+      // Conditions on recursion: 0 any, -1 - n into group n, -1 - hash
+      // into a group of that name.
+      const int idx = -(index + 1);
+      if (recursion_stack.empty()) {
+         result = false;
+      } else if (index == assert_in_any_recursion) {
+         result = true;
+      } else if (idx >= hash_value_threshold) {
+         const int top = recursion_stack.back().idx;
+         named_subexpressions::range_type r = re.get_data().equal_range(idx);
+         for (; r.first != r.second && !result; ++r.first)
+            result = (top == r.first->index);
+      } else {
+         result = (recursion_stack.back().idx == idx);
+      }
+   }
+   pstate = pstate->next.p;
+   return result;
+}
+
+} // namespace re_detail
+} // namespace morvik
+
+#endif

@@ -1,0 +1,658 @@
+/*
+ * perl_matcher, part two: the backtracking stack, the main loop, group
+ * marks, the final node and recursion.
+ *
+ * The stack grows downward through 4096-byte blocks.  Each record takes a
+ * slot of its size rounded up to the strictest record alignment, so every
+ * top stays aligned for every kind.  A block's topmost slot links back to
+ * the previous block (saved_extra_block); the first block's holds the
+ * sentinel that ends every unwinding.  A push checks the free bytes left in
+ * the block before it computes the new top, so no pointer below the block
+ * is ever formed.
+ *
+ * match_all_states runs nodes through s_match_vtable until one fails, then
+ * pops records through s_unwind_table until one offers a way on.  Each run
+ * first pushes a stopper and always unwinds back to it, so between match
+ * attempts the stack holds only the sentinel and no extra block.
+ *
+ * Included by perl_matcher.hpp; not meant to be included on its own.
+ */
+#ifndef MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP
+#define MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP
+
+#include <morvik/regex/v4/perl_matcher.hpp>
+
+#include <cassert>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace morvik {
+namespace re_detail {
+
+// ------------------------------------------------------------ dispatch tables
+
+template <class BidiIterator, class Allocator, class traits>
+const typename perl_matcher<BidiIterator, Allocator, traits>::matcher_proc_type
+   perl_matcher<BidiIterator, Allocator, traits>::s_match_vtable[30] = {
+      &perl_matcher::match_startmark,
+      &perl_matcher::match_endmark,
+      &perl_matcher::match_literal,
+      &perl_matcher::match_start_line,
+      &perl_matcher::match_end_line,
+      &perl_matcher::match_wild,
+      &perl_matcher::match_match,
+      &perl_matcher::match_word_boundary,
+      &perl_matcher::match_within_word,
+      &perl_matcher::match_word_start,
+      &perl_matcher::match_word_end,
+      &perl_matcher::match_buffer_start,
+      &perl_matcher::match_buffer_end,
+      &perl_matcher::match_backref,
+      &perl_matcher::match_long_set,
+      &perl_matcher::match_set,
+      &perl_matcher::match_jump,
+      &perl_matcher::match_alt,
+      &perl_matcher::match_rep,
+      &perl_matcher::match_combining,
+      &perl_matcher::match_soft_buffer_end,
+      &perl_matcher::match_restart_continue,
+      &perl_matcher::match_dot_repeat_dispatch,
+      &perl_matcher::match_char_repeat,
+      &perl_matcher::match_set_repeat,
+      &perl_matcher::match_long_set_repeat,
+      &perl_matcher::match_backstep,
+      &perl_matcher::match_assert_backref,
+      &perl_matcher::match_toggle_case,
+      &perl_matcher::match_recursion,
+};
+
+template <class BidiIterator, class Allocator, class traits>
+const typename perl_matcher<BidiIterator, Allocator, traits>::unwind_proc_type
+   perl_matcher<BidiIterator, Allocator, traits>::s_unwind_table[saved_unwind_table_size] = {
+      &perl_matcher::unwind_end,
+      &perl_matcher::unwind_paren,
+      &perl_matcher::unwind_recursion_stopper,
+      &perl_matcher::unwind_assertion,
+      &perl_matcher::unwind_alt,
+      &perl_matcher::unwind_repeater_counter,
+      &perl_matcher::unwind_extra_block,
+      &perl_matcher::unwind_greedy_single_repeat,
+      &perl_matcher::unwind_slow_dot_repeat,
+      &perl_matcher::unwind_fast_dot_repeat,
+      &perl_matcher::unwind_char_repeat,
+      &perl_matcher::unwind_short_set_repeat,
+      &perl_matcher::unwind_long_set_repeat,
+      &perl_matcher::unwind_non_greedy_repeat,
+      &perl_matcher::unwind_recursion,
+      &perl_matcher::unwind_recursion_pop,
+};
+
+template <class BidiIterator, class Allocator, class traits>
+const typename perl_matcher<BidiIterator, Allocator, traits>::matcher_proc_type
+   perl_matcher<BidiIterator, Allocator, traits>::s_find_vtable[regbase::restart_count] = {
+      &perl_matcher::find_restart_any,
+      &perl_matcher::find_restart_word,
+      &perl_matcher::find_restart_line,
+      &perl_matcher::find_restart_buf,
+      &perl_matcher::match_prefix,
+      &perl_matcher::find_restart_lit,
+      &perl_matcher::find_restart_lit,
+};
+
+// ------------------------------------------------------------ stack memory
+
+// The strictest alignment among the record kinds of one matcher type.
+template <class BidiIterator, class Results>
+struct record_alignment {
+   static constexpr std::size_t a1 = alignof(saved_matched_paren<BidiIterator>);
+   static constexpr std::size_t a2 = alignof(saved_assertion<BidiIterator>);
+   static constexpr std::size_t a3 = alignof(saved_repeater<BidiIterator>);
+   static constexpr std::size_t a4 = alignof(saved_single_repeat<BidiIterator>);
+   static constexpr std::size_t a5 = alignof(saved_recursion<Results>);
+   static constexpr std::size_t a6 = alignof(saved_extra_block);
+   static constexpr std::size_t m12 = a1 > a2 ? a1 : a2;
+   static constexpr std::size_t m34 = a3 > a4 ? a3 : a4;
+   static constexpr std::size_t m56 = a5 > a6 ? a5 : a6;
+   static constexpr std::size_t m1234 = m12 > m34 ? m12 : m34;
+   static constexpr std::size_t value = m1234 > m56 ? m1234 : m56;
+};
+
+template <class BidiIterator, class Allocator, class traits>
+template <class T>
+constexpr std::size_t perl_matcher<BidiIterator, Allocator, traits>::slot_size()
+{
+   return (sizeof(T) + record_alignment<BidiIterator, results_type>::value - 1) &
+          ~(record_alignment<BidiIterator, results_type>::value - 1);
+}
+
+template <class BidiIterator, class Allocator, class traits>
+perl_matcher<BidiIterator, Allocator, traits>::save_state_init::save_state_init(saved_state** base,
+                                                                                saved_state** end)
+   : stack(base)
+{
+   static_assert(record_alignment<BidiIterator, results_type>::value <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                 "stack records need more alignment than a heap block gives");
+   static_assert(slot_size<saved_recursion<results_type> >() + slot_size<saved_extra_block>() <= mem_block_size,
+                 "a stack record does not fit in a block");
+   char* block = static_cast<char*>(get_mem_block());
+   *base = reinterpret_cast<saved_state*>(block);
+   *end = new (block + mem_block_size - slot_size<saved_state>()) saved_state(saved_type_end);
+}
+
+template <class BidiIterator, class Allocator, class traits>
+perl_matcher<BidiIterator, Allocator, traits>::save_state_init::~save_state_init()
+{
+   put_mem_block(*stack);
+   *stack = nullptr;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::extend_stack()
+{
+   if (used_block_count == 0)
+      raise_error(traits_inst, regex_constants::error_stack);
+   char* block = static_cast<char*>(get_mem_block());
+   --used_block_count;
+   saved_extra_block* link =
+      new (block + mem_block_size - slot_size<saved_extra_block>()) saved_extra_block(m_stack_base, m_backup_state);
+   m_stack_base = reinterpret_cast<saved_state*>(block);
+   m_backup_state = link;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+template <class T, class... Args>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_record(Args&&... args)
+{
+   constexpr std::size_t need = slot_size<T>();
+   const std::size_t room =
+      static_cast<std::size_t>(reinterpret_cast<char*>(m_backup_state) - reinterpret_cast<char*>(m_stack_base));
+   if (room < need)
+      extend_stack();
+   T* p = new (reinterpret_cast<char*>(m_backup_state) - need) T(std::forward<Args>(args)...);
+   m_backup_state = p;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+template <class T>
+inline void perl_matcher<BidiIterator, Allocator, traits>::pop_record()
+{
+   T* p = static_cast<T*>(m_backup_state);
+   p->~T();
+   m_backup_state = reinterpret_cast<saved_state*>(reinterpret_cast<char*>(p) + slot_size<T>());
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_matched_paren(int index,
+                                                                              const sub_match<BidiIterator>& sub)
+{
+   push_record<saved_matched_paren<BidiIterator> >(index, sub,
+                                                   m_presult->capture_count(static_cast<std::size_t>(index)));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion_stopper()
+{
+   push_record<saved_state>(static_cast<unsigned int>(saved_type_recurse));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_assertion(const re_syntax_base* ps, bool positive)
+{
+   push_record<saved_assertion<BidiIterator> >(positive, ps, position);
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_alt(const re_syntax_base* ps)
+{
+   push_record<saved_position<BidiIterator> >(ps, position, static_cast<unsigned int>(saved_state_alt));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_repeater_count(int i,
+                                                                               repeater_count<BidiIterator>** s)
+{
+   push_record<saved_repeater<BidiIterator> >(i, s, position);
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_single_repeat(std::size_t c, const re_repeat* r,
+                                                                              BidiIterator last_position,
+                                                                              int state_id)
+{
+   push_record<saved_single_repeat<BidiIterator> >(c, r, last_position, static_cast<unsigned int>(state_id));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_non_greedy_repeat(const re_syntax_base* ps)
+{
+   push_record<saved_position<BidiIterator> >(ps, position,
+                                              static_cast<unsigned int>(saved_state_non_greedy_long_repeat));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion(int idx, const re_syntax_base* p,
+                                                                          const results_type* presults)
+{
+   push_record<saved_recursion<results_type> >(idx, p, presults);
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion_pop()
+{
+   push_record<saved_state>(static_cast<unsigned int>(saved_type_recursion_pop));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::destroy_single_repeat()
+{
+   pop_record<saved_single_repeat<BidiIterator> >();
+}
+
+// ------------------------------------------------------------ the main loop
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_all_states()
+{
+   push_recursion_stopper();
+   do {
+      while (pstate) {
+         assert(pstate->type < sizeof(s_match_vtable) / sizeof(s_match_vtable[0]));
+         const matcher_proc_type proc = s_match_vtable[pstate->type];
+         ++state_count;
+         if (!(this->*proc)()) {
+            // The limit is checked only on failure: runaway matching is
+            // always runaway backtracking.
+            if (state_count > max_state_count)
+               raise_error(traits_inst, regex_constants::error_complexity);
+            if ((m_match_flags & regex_constants::match_partial) && (position == last) && (position != search_base))
+               m_has_partial_match = true;
+            const bool resumed = unwind(false);
+            if ((m_match_flags & regex_constants::match_partial) && (position == last) && (position != search_base))
+               m_has_partial_match = true;
+            if (!resumed)
+               return m_recursive_result;
+         }
+      }
+   } while (unwind(true));
+   return m_recursive_result;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind(bool have_match)
+{
+   m_recursive_result = have_match;
+   bool cont;
+   do {
+      const unwind_proc_type unwinder = s_unwind_table[m_backup_state->state_id];
+      cont = (this->*unwinder)(m_recursive_result);
+   } while (cont);
+   return pstate != nullptr;
+}
+
+// ------------------------------------------------------------ unwinders
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_end(bool)
+{
+   pstate = nullptr; // the sentinel stays
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_paren(bool have_match)
+{
+   saved_matched_paren<BidiIterator>* pmp = static_cast<saved_matched_paren<BidiIterator>*>(m_backup_state);
+   if (!have_match) {
+      const std::size_t index = static_cast<std::size_t>(pmp->index);
+      m_presult->set_first(pmp->sub.first, index, index == 0);
+      m_presult->set_second(pmp->sub.second, index, pmp->sub.matched, index == 0);
+      m_presult->truncate_captures(index, pmp->captures);
+   }
+   pop_record<saved_matched_paren<BidiIterator> >();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion_stopper(bool)
+{
+   pop_record<saved_state>();
+   pstate = nullptr;
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_assertion(bool r)
+{
+   saved_assertion<BidiIterator>* pmp = static_cast<saved_assertion<BidiIterator>*>(m_backup_state);
+   pstate = pmp->pstate;
+   position = pmp->position;
+   const bool positive = pmp->positive;
+   const bool ok = (positive == r);
+   pop_record<saved_assertion<BidiIterator> >();
+   m_recursive_result = positive ? r : !r;
+   return !ok;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_alt(bool r)
+{
+   saved_position<BidiIterator>* pmp = static_cast<saved_position<BidiIterator>*>(m_backup_state);
+   if (!r) {
+      pstate = pmp->pstate;
+      position = pmp->position;
+   }
+   pop_record<saved_position<BidiIterator> >();
+   return r;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_repeater_counter(bool)
+{
+   pop_record<saved_repeater<BidiIterator> >(); // unlinks the counter
+   return true;
+}
+
+// Gives the block back as soon as its last record is gone, and lets a
+// later push use that allowance again: the limit bounds the blocks in use
+// at once, not the blocks taken over all attempts of a long search.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_extra_block(bool)
+{
+   saved_extra_block* pmp = static_cast<saved_extra_block*>(m_backup_state);
+   void* condemned = m_stack_base;
+   m_stack_base = pmp->base;
+   m_backup_state = pmp->end;
+   pmp->~saved_extra_block();
+   put_mem_block(condemned);
+   ++used_block_count;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion(bool r)
+{
+   saved_recursion<results_type>* pmp = static_cast<saved_recursion<results_type>*>(m_backup_state);
+   if (!r) {
+      recursion_stack.push_back(recursion_info<results_type>());
+      recursion_info<results_type>& ri = recursion_stack.back();
+      ri.idx = pmp->recursion_id;
+      ri.preturn_address = pmp->preturn_address;
+      ri.results = pmp->results;
+   }
+   pop_record<saved_recursion<results_type> >();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion_pop(bool r)
+{
+   if (!r && !recursion_stack.empty())
+      recursion_stack.pop_back();
+   pop_record<saved_state>();
+   return true;
+}
+
+// ------------------------------------------------------------ groups
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
+{
+   const re_brace* mark = static_cast<const re_brace*>(pstate);
+   const int index = mark->index;
+   icase = mark->icase;
+   switch (index) {
+   case group_non_capturing:
+      pstate = pstate->next.p;
+      return true;
+   case group_assert_positive:
+   case group_assert_negative: {
+      // The jump after the mark designates the end mark; the body runs in
+      // this loop and ends at the assertion record.
+      const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
+      pstate = pstate->next.p->next.p;
+      push_assertion(after, index == group_assert_positive);
+      return true;
+   }
+   case group_independent: {
+      const bool old_independent = m_independent;
+      m_independent = true;
+      const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
+      pstate = pstate->next.p->next.p;
+      bool r;
+      try {
+         r = match_all_states();
+      } catch (...) {
+         m_independent = old_independent;
+         throw;
+      }
+      pstate = after;
+      m_independent = old_independent;
+      return r;
+   }
+   case group_conditional:
+      return match_conditional();
+   case group_reset_start:
+      push_matched_paren(0, (*m_presult)[0]);
+      m_presult->set_first(position, 0, true);
+      pstate = pstate->next.p;
+      return true;
+   default:
+      if ((index > 0) && ((m_match_flags & regex_constants::match_nosubs) == 0)) {
+         push_matched_paren(index, (*m_presult)[index]);
+         m_presult->set_first(position, static_cast<std::size_t>(index));
+      }
+      pstate = pstate->next.p;
+      return true;
+   }
+}
+
+// startmark(-4), alt, condition, yes [jump no], endmark(-4): the alt's
+// `next` is the condition and its `alt` the no branch.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
+{
+   const re_alt* alt = static_cast<const re_alt*>(pstate->next.p);
+   pstate = alt->next.p;
+   if (pstate->type == syntax_element_assert_backref) {
+      if (!match_assert_backref())
+         pstate = alt->alt.p;
+      return true;
+   }
+   // A look-around condition runs as a nested loop and leaves the
+   // position where it was.
+   const bool negated = static_cast<const re_brace*>(pstate)->index == group_assert_negative;
+   const BidiIterator saved_position = position;
+   const re_syntax_base* yes = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
+   pstate = pstate->next.p->next.p;
+   bool r = match_all_states();
+   position = saved_position;
+   if (negated)
+      r = !r;
+   pstate = r ? yes : alt->alt.p;
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
+{
+   const re_brace* mark = static_cast<const re_brace*>(pstate);
+   const int index = mark->index;
+   icase = mark->icase;
+   if (index > 0) {
+      if ((m_match_flags & regex_constants::match_nosubs) == 0) {
+         const std::size_t i = static_cast<std::size_t>(index);
+         const bool history = (m_match_flags & regex_constants::match_extra) != 0;
+         if (history)
+            push_matched_paren(index, (*m_presult)[index]);
+         m_presult->set_second(position, i);
+         if (history)
+            m_presult->push_capture(i);
+      }
+      if (!recursion_stack.empty() && (index == recursion_stack.back().idx)) {
+         return_from_recursion();
+         // The node at the return point is passed over on this path.
+      }
+   } else if ((index < 0) && (index != group_conditional)) {
+      pstate = nullptr; // ends a look-around body or a nested loop
+      return true;
+   }
+   pstate = pstate->next.p;
+   return true;
+}
+
+// Leaves the innermost recursion: the caller's captures come back, and a
+// record lets backtracking re-enter it.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
+{
+   recursion_info<results_type>& ri = recursion_stack.back();
+   pstate = ri.preturn_address;
+   *m_presult = ri.results;
+   push_recursion(ri.idx, ri.preturn_address, &ri.results);
+   recursion_stack.pop_back();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
+{
+   if (!recursion_stack.empty())
+      return return_from_recursion(); // the end of a whole-pattern recursion
+   if ((m_match_flags & regex_constants::match_not_null) && (position == (*m_presult)[0].first))
+      return false;
+   if ((m_match_flags & regex_constants::match_all) && (position != last))
+      return false;
+   if ((m_match_flags & regex_constants::match_not_initial_null) && (position == search_base))
+      return false;
+   m_presult->set_second(position);
+   pstate = nullptr;
+   m_has_found_match = true;
+   if (m_match_flags & regex_constants::match_posix) {
+      m_result.maybe_assign(*m_presult);
+      // Go on backtracking: every other match from this start is a
+      // candidate for the longest.
+      if ((m_match_flags & regex_constants::match_any) == 0)
+         return false;
+   }
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
+{
+   const re_recurse* rec = static_cast<const re_recurse*>(pstate);
+   push_recursion_pop();
+   if (recursion_stack.capacity() == 0)
+      recursion_stack.reserve(50);
+   recursion_stack.push_back(recursion_info<results_type>());
+   recursion_info<results_type>& ri = recursion_stack.back();
+   ri.preturn_address = pstate->next.p;
+   ri.results = *m_presult;
+   ri.idx = static_cast<const re_brace*>(rec->alt.p)->index;
+   // Repeats inside the target count afresh inside the recursion.
+   if (rec->state_id > 0)
+      push_repeater_count(rec->state_id, &next_count);
+   pstate = rec->alt.p;
+   return true;
+}
+
+// ------------------------------------------------------------ repeats
+// Placeholders until the repeat handlers are built: a repeat node fails,
+// and its records (never pushed yet) are popped without effect.
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_rep()
+{
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_dispatch()
+{
+   return match_dot_repeat_fast();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_fast()
+{
+   return match_dot_repeat_slow();
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_slow()
+{
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_char_repeat()
+{
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_set_repeat()
+{
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::match_long_set_repeat()
+{
+   return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_greedy_single_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_slow_dot_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_fast_dot_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_char_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_short_set_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_long_set_repeat(bool)
+{
+   destroy_single_repeat();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_non_greedy_repeat(bool)
+{
+   pop_record<saved_position<BidiIterator> >();
+   return true;
+}
+
+} // namespace re_detail
+} // namespace morvik
+
+#endif

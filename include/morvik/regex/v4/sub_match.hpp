@@ -1,0 +1,131 @@
+/*
+ * sub_match: one captured range of the subject.
+ *
+ * A pair of positions into the caller's text plus a flag saying whether
+ * the sub-expression took part in the match.  The matcher keeps unmatched
+ * entries at (end, end) of the searched range; the leftmost-longest merge
+ * of match_results relies on that, so an unmatched entry is never read for
+ * its positions by clients, only for `matched`.
+ */
+#ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
+#define MORVIK_REGEX_V4_SUB_MATCH_HPP
+
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace morvik {
+
+template <class BidiIterator>
+class sub_match : public std::pair<BidiIterator, BidiIterator> {
+public:
+   typedef typename std::iterator_traits<BidiIterator>::value_type      value_type;
+   typedef typename std::iterator_traits<BidiIterator>::difference_type difference_type;
+   typedef BidiIterator                                                 iterator;
+   typedef BidiIterator                                                 iterator_type;
+   typedef std::basic_string<value_type>                                string_type;
+
+   bool matched; // the sub-expression took part in the match
+
+   sub_match() : std::pair<BidiIterator, BidiIterator>(), matched(false) {}
+   explicit sub_match(BidiIterator i) : std::pair<BidiIterator, BidiIterator>(i, i), matched(false) {}
+   // The flag is accepted for callers that ask for a deep copy; the copy is
+   // always the same.
+   sub_match(const sub_match& that, bool)
+      : std::pair<BidiIterator, BidiIterator>(that), matched(that.matched)
+   {
+   }
+   sub_match(const sub_match& that) = default;
+   sub_match& operator=(const sub_match& that) = default;
+
+   difference_type length() const
+   {
+      return matched ? std::distance(this->first, this->second) : difference_type(0);
+   }
+
+   string_type str() const
+   {
+      string_type result;
+      if (matched) {
+         result.reserve(static_cast<typename string_type::size_type>(std::distance(this->first, this->second)));
+         for (BidiIterator i = this->first; i != this->second; ++i)
+            result.append(1, *i);
+      }
+      return result;
+   }
+
+   operator string_type() const { return str(); }
+
+   int compare(const sub_match& s) const
+   {
+      if (matched != s.matched)
+         return static_cast<int>(matched) - static_cast<int>(s.matched);
+      return str().compare(s.str());
+   }
+   int compare(const string_type& s) const { return str().compare(s); }
+   int compare(const value_type* p) const { return str().compare(p); }
+};
+
+template <class It>
+inline bool operator==(const sub_match<It>& a, const sub_match<It>& b) { return a.compare(b) == 0; }
+template <class It>
+inline bool operator!=(const sub_match<It>& a, const sub_match<It>& b) { return a.compare(b) != 0; }
+template <class It>
+inline bool operator<(const sub_match<It>& a, const sub_match<It>& b) { return a.compare(b) < 0; }
+
+template <class It>
+inline bool operator==(const sub_match<It>& a, const typename sub_match<It>::string_type& s)
+{
+   return a.compare(s) == 0;
+}
+template <class It>
+inline bool operator!=(const sub_match<It>& a, const typename sub_match<It>::string_type& s)
+{
+   return a.compare(s) != 0;
+}
+template <class It>
+inline bool operator==(const typename sub_match<It>::string_type& s, const sub_match<It>& a)
+{
+   return a.compare(s) == 0;
+}
+template <class It>
+inline bool operator!=(const typename sub_match<It>::string_type& s, const sub_match<It>& a)
+{
+   return a.compare(s) != 0;
+}
+template <class It>
+inline bool operator==(const sub_match<It>& a, const typename sub_match<It>::value_type* p)
+{
+   return a.compare(p) == 0;
+}
+template <class It>
+inline bool operator!=(const sub_match<It>& a, const typename sub_match<It>::value_type* p)
+{
+   return a.compare(p) != 0;
+}
+template <class It>
+inline bool operator==(const typename sub_match<It>::value_type* p, const sub_match<It>& a)
+{
+   return a.compare(p) == 0;
+}
+template <class It>
+inline bool operator!=(const typename sub_match<It>::value_type* p, const sub_match<It>& a)
+{
+   return a.compare(p) != 0;
+}
+
+template <class charT, class ST, class It>
+inline std::basic_ostream<charT, ST>& operator<<(std::basic_ostream<charT, ST>& os, const sub_match<It>& s)
+{
+   return os << s.str();
+}
+
+typedef sub_match<const char*>                  csub_match;
+typedef sub_match<std::string::const_iterator>  ssub_match;
+typedef sub_match<const wchar_t*>               wcsub_match;
+typedef sub_match<std::wstring::const_iterator> wssub_match;
+
+} // namespace morvik
+
+#endif
