@@ -519,7 +519,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
 {
    if (!recursion_stack.empty())
       return return_from_recursion(); // the end of a whole-pattern recursion
-   if ((m_match_flags & regex_constants::match_not_null) && (position == (*m_presult)[0].first))
+   // A match that does not end after its start is null, also one that \K
+   // inside a look-ahead has reversed: accepting it would let a later
+   // find() under match_not_null come back to the same match for ever.
+   if ((m_match_flags & regex_constants::match_not_null) && !((*m_presult)[0].first < position))
       return false;
    if ((m_match_flags & regex_constants::match_all) && (position != last))
       return false;
