@@ -83,9 +83,13 @@ const std::int64_t k_mb = 1 << 20;
 
 } // namespace
 
-BENCHMARK(BM_replace_letter)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_replace_groups)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_replace_conditional)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_replace_every_position)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_replace_letter)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * k_mb)
+   ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_replace_groups)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * k_mb)
+   ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_replace_conditional)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)
+   ->Complexity(benchmark::oN);
+BENCHMARK(BM_replace_every_position)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)
+   ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -138,16 +138,16 @@ private:
    // Whether another scope or conditional may open here.
    bool may_nest() const { return m_nesting < max_format_nesting; }
 
-   const traits&   m_traits;           // digits and case conversion
-   const Results&  m_results;          // the match being formatted
-   OutputIterator  m_out;              // where the text goes; returned at the end
-   ForwardIter     m_position;         // current position in the format string
-   ForwardIter     m_end;              // end of the format string
+   const traits&                    m_traits;           // digits and case conversion
+   const Results&                   m_results;          // the match being formatted
+   OutputIterator                   m_out;              // where the text goes; returned at the end
+   ForwardIter                      m_position;         // current position in the format string
+   ForwardIter                      m_end;              // end of the format string
    regex_constants::match_flag_type m_flags;            // the format flags of this run
-   output_state    m_state;            // what put() does to each character
-   output_state    m_restore_state;    // the state after a one-character case change
-   bool            m_have_conditional; // an if-part is running: ':' ends it
-   int             m_nesting;          // scopes and conditionals open now
+   output_state                     m_state;            // what put() does to each character
+   output_state                     m_restore_state;    // the state after a one-character case change
+   bool                             m_have_conditional; // an if-part is running: ':' ends it
+   int                              m_nesting;          // scopes and conditionals open now
 };
 
 template <class O, class R, class T, class F>
@@ -543,7 +543,8 @@ int basic_regex_formatter<O, R, T, F>::toi(F& i, F j, int radix) const
 
 template <class OutputIterator, class Results, class traits>
 OutputIterator regex_format_imp(OutputIterator out, const Results& m, const typename traits::char_type* p1,
-                                const typename traits::char_type* p2, regex_constants::match_flag_type flags, const traits& t)
+                                const typename traits::char_type* p2, regex_constants::match_flag_type flags,
+                                const traits& t)
 {
    if (flags & regex_constants::format_literal) {
       for (; p1 != p2; ++p1) {

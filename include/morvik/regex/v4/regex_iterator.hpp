@@ -76,7 +76,7 @@ private:
    BidirectionalIterator                base;  // start of the whole text
    BidirectionalIterator                end;   // end of the text
    const regex_type                     re;    // the expression, sharing its program
-   regex_constants::match_flag_type                      flags; // the flags given at construction
+   regex_constants::match_flag_type     flags; // the flags given at construction
 };
 
 template <class BidirectionalIterator,

@@ -79,7 +79,8 @@ inline OutputIterator regex_replace(OutputIterator out, BidirectionalIterator fi
 
 template <class traits, class charT>
 std::basic_string<charT> regex_replace(const std::basic_string<charT>& s, const basic_regex<charT, traits>& e,
-                                       const charT* fmt, regex_constants::match_flag_type flags = regex_constants::match_default)
+                                       const charT* fmt,
+                                       regex_constants::match_flag_type flags = regex_constants::match_default)
 {
    std::basic_string<charT> result;
    regex_replace(string_out_iterator<std::basic_string<charT> >(result), s.begin(), s.end(), e, fmt, flags);
