@@ -6,6 +6,9 @@
 // Patterns with an empty alternative (x|) stand in for x* until repeats
 // compile; the repeat forms are written out and disabled until then.
 #include <morvik/regex.hpp>
+#include <morvik/regex/v4/fileiter.hpp>
+
+#include "temp_tree.hpp"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,35 @@ TEST(RegexGrep, RefusedExpressions)
    EXPECT_TRUE(seen.empty());
    EXPECT_THROW(morvik::regex_grep(span_recorder<const char*>{text, &seen, 100}, text, morvik::regex()),
                 std::invalid_argument);
+}
+
+// Paged-file positions, with matches on both sides of a page boundary and
+// one across it.
+TEST(RegexGrep, OverAPagedFile)
+{
+   morvik_test::temp_tree tree;
+   const long page = morvik::re_detail::mapfile::buf_size;
+   std::string content(static_cast<std::size_t>(2 * page + 10), '.');
+   for (long at : {3L, page - 1, 2 * page + 5})
+      content.replace(static_cast<std::size_t>(at), 2, "ab");
+   tree.write("text.txt", content);
+   morvik::re_detail::mapfile f("text.txt");
+   typedef morvik::re_detail::mapfile_iterator file_it;
+   std::vector<long> starts;
+   const unsigned n = morvik::regex_grep(
+      [&](const morvik::match_results<file_it>& m) {
+         starts.push_back(m[0].first.position());
+         return true;
+      },
+      f.begin(), f.end(), locale_regex("ab"));
+   EXPECT_EQ(n, 3u);
+   EXPECT_EQ(starts, (std::vector<long>{3, page - 1, 2 * page + 5}));
+   std::string out;
+   morvik::regex_replace(std::back_inserter(out), f.begin(), f.end(), morvik::regex("ab"), "AB");
+   std::string expected = content;
+   for (long at : {3L, page - 1, 2 * page + 5})
+      expected.replace(static_cast<std::size_t>(at), 2, "AB");
+   EXPECT_EQ(out, expected);
 }
 
 // ------------------------------------------------------------ split
