@@ -216,6 +216,16 @@ TEST(RepeatLayout, SplitLiteralKeepsItsTranslation)
    EXPECT_EQ(describe(e.get_first_state()), "SM0 'ab' char_rep{0,} 'c' JMP MATCH");
 }
 
+// A repeat of one set gets a set kind: a map set for narrow text, a long
+// set of single characters for wide text.
+TEST(RepeatLayout, SetRepeatsGetTheirFastKinds)
+{
+   const morvik::regex narrow("\\w*x", regex_constants::emacs);
+   EXPECT_EQ(describe(narrow.get_first_state()), "set_rep{0,} #15 JMP 'x' MATCH");
+   const morvik::wregex wide(L"\\W+?x", regex_constants::emacs);
+   EXPECT_EQ(describe(wide.get_first_state()), "long_set_rep{1,}? #14 JMP 'x' MATCH");
+}
+
 TEST(RepeatLayout, LongPatternsOfRepeatsKeepEveryLinkSound)
 {
    // Storage grows many times while repeats are inserted behind atoms.
