@@ -332,7 +332,9 @@ TEST(RepeatLimits, SingleCharacterRunsNeedOneRecord)
 
 // ------------------------------------------------------------ huge texts
 
-namespace {
+// Named, not anonymous: the iterator's operators are its interface even
+// where this file does not call them.
+namespace huge_text {
 
 // A text of `size` characters, all 'a' but the last, 'z', held in no
 // memory: the matcher only ever sees positions.
@@ -384,7 +386,9 @@ private:
    std::ptrdiff_t m_size; // the text's length
 };
 
-} // namespace
+} // namespace huge_text
+
+using huge_text::virtual_text_iterator;
 
 // An unbounded repeat has no iteration limit, also past 2^32 characters.
 TEST(RepeatLimits, UnboundedMeansUnboundedPastFourGiB)
