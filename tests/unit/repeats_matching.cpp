@@ -395,7 +395,7 @@ TEST(RepeatLimits, UnboundedMeansUnboundedPastFourGiB)
 {
    if (sizeof(std::ptrdiff_t) < 8)
       GTEST_SKIP() << "texts beyond 4 GiB need a 64-bit target";
-   const std::ptrdiff_t size = (static_cast<std::ptrdiff_t>(1) << 32) + 10;
+   const std::ptrdiff_t size = static_cast<std::ptrdiff_t>((1ull << 32) + 10);
    const virtual_text_iterator first(0, size), last(size, size);
    morvik::match_results<virtual_text_iterator> m;
    ASSERT_TRUE(morvik::regex_search(first, last, m, morvik::regex(".*")));
