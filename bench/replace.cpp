@@ -20,7 +20,7 @@ std::string haystack(std::size_t size)
 {
    static std::string base;
    if (base.empty()) {
-      std::ifstream in(std::string(MORVIK_BENCH_DATA) + "/sherlock.txt", std::ios::binary);
+      std::ifstream in(std::string(MORVIK_BENCH_DATA_DIR) + "/sherlock.txt", std::ios::binary);
       std::ostringstream all;
       all << in.rdbuf();
       base = all.str();
@@ -73,6 +73,12 @@ void BM_replace_conditional(benchmark::State& state)
    run_replace(state, "(the)|(a)", "(?1THE:A)", morvik::regex_constants::format_all);
 }
 
+// Runs of one character, through a repeat.
+void BM_replace_runs(benchmark::State& state)
+{
+   run_replace(state, "e+|s+", "[$&]", morvik::regex_constants::format_default);
+}
+
 // An empty match at every position: the most matches a text can have.
 void BM_replace_every_position(benchmark::State& state)
 {
@@ -87,9 +93,8 @@ BENCHMARK(BM_replace_letter)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * 
    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_replace_groups)->Arg(k_mb)->Arg(2 * k_mb)->Arg(5 * k_mb)->Arg(10 * k_mb)
    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_replace_runs)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_replace_conditional)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)
    ->Complexity(benchmark::oN);
 BENCHMARK(BM_replace_every_position)->Arg(k_mb)->Arg(10 * k_mb)->Unit(benchmark::kMillisecond)
    ->Complexity(benchmark::oN);
-
-BENCHMARK_MAIN();

@@ -3,8 +3,8 @@
 // locale traits, with empty matches, the copy flags, and the split rules
 // for leading and repeated separators.
 //
-// Patterns with an empty alternative (x|) stand in for x* until repeats
-// compile; the repeat forms are written out and disabled until then.
+// Patterns with an empty alternative (x|) give empty matches as x* does;
+// both forms are run.
 #include <morvik/regex.hpp>
 #include <morvik/regex/v4/fileiter.hpp>
 
@@ -65,7 +65,7 @@ TEST(RegexIterator, EmptyMatchesMoveOn)
    EXPECT_EQ(iterate_both("ab", morvik::regex("|a")), (spans{"0,0", "0,1", "1,1", "2,2"}));
 }
 
-TEST(RegexIterator, DISABLED_EmptyMatchesOfARepeat) // waits for repeats
+TEST(RegexIterator, EmptyMatchesOfARepeat)
 {
    EXPECT_EQ(iterate_both("ab", morvik::regex("x*")), (spans{"0,0", "1,1", "2,2"}));
    EXPECT_EQ(iterate_both("aab", morvik::regex("a*")), (spans{"0,2", "2,2", "3,3"}));
@@ -211,7 +211,7 @@ TEST(RegexReplace, EmptyMatchesAreReplacedToo)
    EXPECT_EQ(replace_both("ab", morvik::regex("x|"), "-", format_first_only), "-ab");
 }
 
-TEST(RegexReplace, DISABLED_EmptyMatchesOfARepeat) // waits for repeats
+TEST(RegexReplace, EmptyMatchesOfARepeat)
 {
    EXPECT_EQ(replace_both("ab", morvik::regex("x*"), "-"), "-a-b-");
 }
@@ -307,7 +307,7 @@ TEST(RegexGrep, EmptyMatches)
    EXPECT_EQ(grep_both("", morvik::regex("x|")), (spans{"0,0"}));
 }
 
-TEST(RegexGrep, DISABLED_EmptyMatchesOfARepeat) // waits for repeats
+TEST(RegexGrep, EmptyMatchesOfARepeat)
 {
    EXPECT_EQ(grep_both("ab", morvik::regex("x*")), (spans{"0,0", "1,1", "2,2"}));
    EXPECT_EQ(grep_both("aab", morvik::regex("a*")), (spans{"0,2", "2,2", "3,3"}));
@@ -407,7 +407,7 @@ TEST(RegexSplit, FieldsCountsAndRemainder)
    }
 }
 
-TEST(RegexSplit, DISABLED_OneOrMoreSpaces) // waits for repeats
+TEST(RegexSplit, OneOrMoreSpaces)
 {
    std::string s = "one  two";
    spans out;
@@ -419,6 +419,16 @@ TEST(RegexSplit, DISABLED_OneOrMoreSpaces) // waits for repeats
    EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex(" +"), match_default, 1), 1u);
    EXPECT_EQ(out, (spans{"one"}));
    EXPECT_EQ(s, "two");
+   s = "  a   b ";
+   out.clear();
+   EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex(" +")), 2u);
+   EXPECT_EQ(out, (spans{"a", "b"})) << "no field before the leading run, none after the trailing one";
+   s = "a,,b";
+   out.clear();
+   // Every match ends a field, the empty ones too: at 0 (no field yet, so
+   // none is written), before the b, and at the end.
+   EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex(",?")), 4u);
+   EXPECT_EQ(out, (spans{"a", "", "", "b"}));
 }
 
 TEST(RegexSplit, LocaleTraitsAndDefaults)

@@ -180,11 +180,12 @@ TEST(FormatStrings, TableThroughEveryEngine)
    run_table(xay_engine<morvik::wregex, wchar_t>("(a)|(b)"), "wide text");
 }
 
-// The table's own pattern; waits for the ? repeat.
-TEST(FormatStrings, DISABLED_TableWithAnOptionalGroup)
+// An optional group that does not take part: the same answers.
+TEST(FormatStrings, TableWithAnOptionalGroup)
 {
    run_table(xay_engine<morvik::regex, char>("(a)(b)?"), "C-runtime traits");
    run_table(xay_engine<locale_regex, char>("(a)(b)?"), "locale traits");
+   run_table(xay_engine<morvik::wregex, wchar_t>("(a)(b)?"), "wide text");
 }
 
 // Waits for named groups.
