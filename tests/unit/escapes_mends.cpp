@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,13 @@ struct broken_set_traits : morvik::c_regex_traits<char> {
 // Traits that read ( ) and ? as ordinary characters, so the \R text
 // parses without the repeat and (?...) readers: a literal, an
 // alternation, a set.
-struct plain_parens_traits : morvik::c_regex_traits<char> {
-   morvik::regex_constants::syntax_type syntax_type(char c) const
+template <class charT>
+struct plain_parens_traits : morvik::c_regex_traits<charT> {
+   morvik::regex_constants::syntax_type syntax_type(charT c) const
    {
       if (c == '(' || c == ')' || c == '?')
          return rc::syntax_char;
-      return static_cast<unsigned char>(c) < 128u ? get_default_syntax_type(c) : 0;
+      return code_of(c) < 128u ? get_default_syntax_type(static_cast<char>(c)) : 0;
    }
 };
 
@@ -96,6 +98,8 @@ std::vector<int> shape_of(const Regex& e)
       v.push_back(static_cast<int>(s->type));
       if (s->type == syntax_element_literal)
          v.push_back(static_cast<int>(static_cast<const re_literal*>(s)->length));
+      if (s->type == syntax_element_long_set)
+         v.push_back(static_cast<int>(static_cast<const re_set_long<std::uint32_t>*>(s)->csingles));
    }
    return v;
 }
@@ -129,13 +133,25 @@ TEST(LineEndingEscape, AnErrorInsideTheExpansionStopsTheParse)
 // alternation would split it at the LF: neither applies inside it.
 TEST(LineEndingEscape, IsReadWithoutFreeSpacingOrNewlineAlternation)
 {
-   typedef morvik::basic_regex<char, plain_parens_traits> plain_regex;
+   typedef morvik::basic_regex<char, plain_parens_traits<char> > plain_regex;
    const std::vector<int> plain = shape_of(plain_regex("\\R", rc::perl));
    EXPECT_EQ(shape_of(plain_regex("\\R", rc::perl | rc::mod_x)), plain);
    EXPECT_EQ(shape_of(plain_regex("\\R", rc::perl | morvik::regbase::newline_alt)), plain);
    EXPECT_EQ(shape_of(plain_regex("\\R", rc::perl | rc::mod_x | morvik::regbase::newline_alt)), plain);
    // The pattern's own white space is still dropped around it.
    EXPECT_EQ(shape_of(plain_regex(" \\R ", rc::perl | rc::mod_x)), plain);
+}
+
+// The wide \R text names U+2028 and U+2029 by escapes inside its set,
+// which no_escape_in_lists would read as plain characters.
+TEST(LineEndingEscape, IsReadWithEscapesInSets)
+{
+   typedef morvik::basic_regex<wchar_t, plain_parens_traits<wchar_t> > plain_wregex;
+   const std::vector<int> plain = shape_of(plain_wregex(L"\\R", rc::perl));
+   const auto set = std::find(plain.begin(), plain.end(), static_cast<int>(syntax_element_long_set));
+   ASSERT_TRUE(set != plain.end() && set + 1 != plain.end());
+   EXPECT_EQ(set[1], 6); // LF VT FF NEL LS PS
+   EXPECT_EQ(shape_of(plain_wregex(L"\\R", rc::perl | rc::no_escape_in_lists)), plain);
 }
 
 // Waits for the repeat and (?...) readers: the \R text is (?>\r\n?|[...]).

@@ -884,9 +884,10 @@ bool basic_regex_parser<charT, traits>::parse_extended_backref()
 }
 
 // \R: the traits' text for "any line ending", parsed in place of the
-// escape.  It is parsed without free spacing and without newline
-// alternation, whatever the pattern's flags: both would read its CR and LF
-// as syntax, not as the characters to match.
+// escape.  It is parsed without free spacing, newline alternation and
+// no_escape_in_lists, whatever the pattern's flags: the first two would
+// read its CR and LF as syntax, the last its \x{2028} (wide text) as six
+// characters of a set.
 template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::parse_line_ending_escape()
 {
@@ -894,7 +895,8 @@ bool basic_regex_parser<charT, traits>::parse_line_ending_escape()
    const charT* const saved_end = m_end;
    const charT* const after = m_position + 1;
    const flag_type saved_flags = this->flags();
-   this->flags(saved_flags & ~static_cast<flag_type>(regbase::mod_x | regbase::newline_alt));
+   this->flags(saved_flags &
+               ~static_cast<flag_type>(regbase::mod_x | regbase::newline_alt | regbase::no_escape_in_lists));
    m_base = m_position = get_escape_R_string<charT>();
    m_end = m_base + this->m_traits.length(m_base);
    const bool result = parse_all();
