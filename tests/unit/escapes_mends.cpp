@@ -239,12 +239,17 @@ TEST(WordAssertionStartMaps, FilterOnlyWhatFollowsTheAssertion)
    }
 }
 
-// Waits for the repeat and (?...) readers.
-TEST(WordAssertionStartMaps, DISABLED_EndToEnd)
+TEST(WordAssertionStartMaps, EndToEnd)
+{
+   EXPECT_EQ(search<char>("((-|\\<a)c?" "?)*z", rc::perl, "--z"), "0,3 1,2 1,2");
+   EXPECT_EQ(search<char>("((w|a\\>)c?" "?)*z", rc::perl, "wwz"), "0,3 1,2 1,2");
+   EXPECT_EQ(search<wchar_t>(L"((-|\\<a)c?" L"?)*z", rc::perl, L"--z"), "0,3 1,2 1,2");
+}
+
+// Waits for the (?...) reader.
+TEST(WordAssertionStartMaps, DISABLED_EndToEndWithoutCaptures)
 {
    EXPECT_EQ(search<char>("(?:(?:-|\\<a)c?" "?)*z", rc::perl, "--z"), "0,3");
-   EXPECT_EQ(search<char>("((-|\\<a)c?" "?)*z", rc::perl, "--z"), "0,3 1,2 1,2");
-   EXPECT_EQ(search<char>("(?:(?:-|a\\>)c?" "?)*z", rc::perl, "--z"), "0,3");
 }
 
 // -------------------------------------------------------- match_nosubs
@@ -273,9 +278,9 @@ TEST(MatchNoSubs, DISABLED_IgnoredForConditionsAndRecursions)
 
 // -------------------------------------------- waiting for other readers
 
-// Waits for the repeat reader: a \Q...\E run is one literal, and a repeat
-// takes its last character only.
-TEST(QuotedText, DISABLED_FollowedByARepeat)
+// A \Q...\E run is one literal, and a repeat takes its last character
+// only.
+TEST(QuotedText, FollowedByARepeat)
 {
    EXPECT_EQ(search<char>("\\Qab\\E*", rc::perl, "abbb"), "0,4");
    EXPECT_EQ(search<char>("\\Qab\\E*", rc::perl, "a"), "0,1");
@@ -283,8 +288,9 @@ TEST(QuotedText, DISABLED_FollowedByARepeat)
    EXPECT_THROW(morvik::regex("\\K*"), morvik::regex_error);
 }
 
-// Waits for the repeat reader: a group that did not take part.
-TEST(BackReferences, DISABLED_ToAGroupThatDidNotMatch)
+// A group that did not take part: no match under Perl rules, the empty
+// string under POSIX rules.
+TEST(BackReferences, ToAGroupThatDidNotMatch)
 {
    EXPECT_EQ(search<char>("(a)?b\\1", rc::perl, "b"), "none");
    EXPECT_EQ(search<char>("(a)?b\\1", rc::perl, "b", rc::match_posix), "0,1 -");
