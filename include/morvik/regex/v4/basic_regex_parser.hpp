@@ -18,6 +18,13 @@
  * only at the start of the current alternative, atom or group, which no
  * pending link crosses.
  *
+ * Escapes are decided by the escape syntax type of the character after the
+ * backslash; `unescape_character` turns the character escapes into one
+ * character for literals and sets alike.  A bracket expression is read
+ * element by element into a basic_char_set, which the builder compiles at
+ * its closing ]; every read inside it is preceded by an end-of-pattern
+ * check, so a set cut short is an error, never a read past the pattern.
+ *
  * Every syntax error goes through `fail`: the first error's code is kept
  * in the expression's status, the parse stops (m_position moves to the
  * end), and unless no_except is in force a regex_error is thrown.
