@@ -78,6 +78,8 @@ TEST(RegexIterator, LaterSearchesSeeTheEarlierText)
    EXPECT_EQ(iterate_both("aa\naa", morvik::regex("^a")), (spans{"0,1", "3,4"}));
    EXPECT_EQ(iterate_both("aa\naa", morvik::regex("a$")), (spans{"1,2", "4,5"}));
    EXPECT_EQ(iterate_both("ab", morvik::regex("^")), (spans{"0,0"}));
+   EXPECT_EQ(iterate_both("abab ab", morvik::regex("\\bab")), (spans{"0,2", "5,7"}));
+   EXPECT_EQ(iterate_both("abab ab", morvik::regex("\\Bab")), (spans{"2,4"}));
 }
 
 TEST(RegexIterator, PositionsCountFromTheWholeText)
@@ -226,6 +228,15 @@ TEST(RegexReplace, EachDialectReachesTheFormatter)
    EXPECT_EQ(replace_both("abc", e, "$&", format_literal), "$&$&c");
    EXPECT_EQ(replace_both("xaybz", e, "[$`]"), "x[x]y[y]z") << "the prefix runs from the previous match";
    EXPECT_EQ(replace_both("abc", locale_regex("(a)|(b)"), "\\u$&"), "ABc");
+}
+
+TEST(RegexReplace, ResetStartKeepsTheTextBefore)
+{
+   morvik::regex e("a\\Kb");
+   EXPECT_EQ(replace_both("abab", e, "X"), "aXaX");
+   EXPECT_EQ(replace_both("abab", e, "[$`]"), "a[a]a[a]") << "the prefix ends where \\K put the start";
+   EXPECT_EQ(replace_both("a b  c", morvik::regex("\\s+"), "_"), "a_b_c");
+   EXPECT_EQ(replace_both("Hello", morvik::regex("[aeiou]"), "\\u$&"), "HEllO");
 }
 
 TEST(RegexReplace, OutputTargets)
@@ -429,6 +440,20 @@ TEST(RegexSplit, OneOrMoreSpaces)
    // none is written), before the b, and at the end.
    EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex(",?")), 4u);
    EXPECT_EQ(out, (spans{"a", "", "", "b"}));
+}
+
+TEST(RegexSplit, WhiteSpace)
+{
+   std::string s = "\tone two\n three  ";
+   spans out;
+   EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex("\\s+")), 3u);
+   EXPECT_EQ(out, (spans{"one", "two", "three"}));
+   EXPECT_EQ(s, "");
+   s = "k1=v1;k2=v2;rest";
+   out.clear();
+   EXPECT_EQ(morvik::regex_split(std::back_inserter(out), s, morvik::regex("(\\w+)=(\\w+);")), 4u);
+   EXPECT_EQ(out, (spans{"k1", "v1", "k2", "v2"}));
+   EXPECT_EQ(s, "rest") << "with groups the rest is not a field";
 }
 
 TEST(RegexSplit, LocaleTraitsAndDefaults)
