@@ -191,6 +191,60 @@ TYPED_TEST(CApi, SearchesAndReportsOffsets)
    }
 }
 
+// Cases that need repeats: under POSIX rules the longest match from the
+// leftmost start wins, under Perl rules the first one found.
+const exec_case repeat_cases[] = {
+   {"\\(a*\\)\\(ab\\)*b", REG_BASIC, "aabb", 0, "0,4 0,1 1,3 u"},
+   {"\\(a*\\)\\(ab\\)*b", REG_GREP, "aabb", 0, "0,4 0,1 1,3 u"},
+   {"(a*)(ab)*b", REG_EXTENDED, "aabb", 0, "0,4 0,1 1,3 u"},
+   {"(a*)(ab)*b", REG_AWK, "aabb", 0, "0,4 0,1 1,3 u"},
+   {"(a*)(ab)*b", REG_EGREP, "aabb", 0, "0,4 0,1 1,3 u"},
+   {"(a*)(ab)*b", REG_PERL, "aabb", 0, "0,3 0,2 -1,-1 u"},
+   {"a.*", REG_EXTENDED | REG_NEWLINE, "ab\ncd", 0, "0,2 -1,-1 -1,-1 u"},
+   {"a.*", REG_EXTENDED, "ab\ncd", 0, "0,5 -1,-1 -1,-1 u"},
+};
+
+// Blocked until repeats are parsed.
+TYPED_TEST(CApi, DISABLED_RepeatsFollowTheDialectsRules)
+{
+   for (const exec_case& c : repeat_cases) {
+      SCOPED_TRACE(std::string("/") + c.pattern + "/ on \"" + c.text + "\"");
+      ASSERT_EQ(this->compile(c.pattern, c.cflags), 0);
+      EXPECT_EQ(this->exec(c.text, 3, c.eflags), c.expected);
+   }
+}
+
+// Blocked until bracket expressions are parsed.  The Perl and awk dialects
+// read a backslash in a list as an escape, the others as itself.
+TYPED_TEST(CApi, DISABLED_EscapesInListsFollowTheFlags)
+{
+   const exec_case cases[] = {
+      {"[\\]]", REG_EXTENDED, "x]\\]", 0, "2,4 -1,-1 -1,-1 u"},
+      {"[\\]]", REG_BASIC, "x]\\]", 0, "2,4 -1,-1 -1,-1 u"},
+      {"[\\]]", REG_AWK, "x]", 0, "1,2 -1,-1 -1,-1 u"},
+      {"[\\]]", REG_PERL, "x]", 0, "1,2 -1,-1 -1,-1 u"},
+      {"[\\]]", REG_EXTENDED | REG_ESCAPE_IN_LISTS, "x]", 0, "1,2 -1,-1 -1,-1 u"},
+      {"[B-D]", REG_EXTENDED | REG_ICASE, "xc", 0, "1,2 -1,-1 -1,-1 u"},
+   };
+   for (const exec_case& c : cases) {
+      SCOPED_TRACE(std::string("/") + c.pattern + "/ on \"" + c.text + "\"");
+      ASSERT_EQ(this->compile(c.pattern, c.cflags), 0);
+      EXPECT_EQ(this->exec(c.text, 3, c.eflags), c.expected);
+   }
+}
+
+// Blocked until repeats are parsed.  Exponential backtracking hits the
+// matcher's state limit, which the search reports as an unknown error.
+TYPED_TEST(CApi, DISABLED_SearchLimitIsAnUnknownError)
+{
+   ASSERT_EQ(this->compile("(a|aa)*c", REG_EXTENDED), 0);
+   EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
+   EXPECT_TRUE(this->array_untouched());
+   ASSERT_EQ(this->compile("(a|aa)*c", REG_PERL), 0);
+   EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
+   EXPECT_TRUE(this->array_untouched());
+}
+
 TYPED_TEST(CApi, FillsOnlyTheEntriesAsked)
 {
    ASSERT_EQ(this->compile("a(b)(c)", REG_EXTENDED), 0);
