@@ -53,15 +53,17 @@ TEST(PosixSyntaxOptions, CompilingHandsThemToTheExpression)
 {
    typedef re_detail::posix_expression<char>::type narrow;
    typedef re_detail::posix_expression<wchar_t>::type wide;
+   const char* const pattern = "a";
+   const wchar_t* const wpattern = L"a";
    for (const options_case& c : options_cases) {
-      if (c.flags & REG_PEND)
-         continue;
       regex_tA a = {};
-      ASSERT_EQ(regcompA(&a, "a", c.flags), 0) << c.name;
+      a.re_endp = pattern + 1;
+      ASSERT_EQ(regcompA(&a, pattern, c.flags), 0) << c.name;
       EXPECT_EQ(static_cast<const narrow*>(a.guts)->flags(), c.expected | regbase::no_except) << c.name;
       regfreeA(&a);
       regex_tW w = {};
-      ASSERT_EQ(regcompW(&w, L"a", c.flags), 0) << c.name;
+      w.re_endp = wpattern + 1;
+      ASSERT_EQ(regcompW(&w, wpattern, c.flags), 0) << c.name;
       EXPECT_EQ(static_cast<const wide*>(w.guts)->flags(), c.expected | regbase::no_except) << c.name;
       regfreeW(&w);
    }
