@@ -97,7 +97,6 @@ int posix_compile(Record* expression, const charT* ptr, int f, unsigned magic)
 {
    typedef typename posix_expression<charT>::type expression_type;
    if (expression->re_magic != magic) {
-      expression->guts = nullptr;
       expression->guts = new (std::nothrow) expression_type();
       if (!expression->guts)
          return REG_ESPACE;
