@@ -233,6 +233,16 @@ TYPED_TEST(CApi, DISABLED_EscapesInListsFollowTheFlags)
    }
 }
 
+TYPED_TEST(CApi, ExceptionsWhileSearchingBecomeAnUnknownError)
+{
+   ASSERT_EQ(this->compile("a(b)c", REG_EXTENDED), 0);
+   // eflags reach every search; capture histories cannot be kept under
+   // POSIX rules, so the matcher throws.
+   this->m_record.eflags |= regex_constants::match_extra;
+   EXPECT_EQ(this->exec("abc"), "rc 21");
+   EXPECT_TRUE(this->array_untouched());
+}
+
 // Blocked until repeats are parsed.  Exponential backtracking hits the
 // matcher's state limit, which the search reports as an unknown error.
 TYPED_TEST(CApi, DISABLED_SearchLimitIsAnUnknownError)
