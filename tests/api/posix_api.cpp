@@ -204,8 +204,7 @@ const exec_case repeat_cases[] = {
    {"a.*", REG_EXTENDED, "ab\ncd", 0, "0,5 -1,-1 -1,-1 u"},
 };
 
-// Blocked until repeats are parsed.
-TYPED_TEST(CApi, DISABLED_RepeatsFollowTheDialectsRules)
+TYPED_TEST(CApi, RepeatsFollowTheDialectsRules)
 {
    for (const exec_case& c : repeat_cases) {
       SCOPED_TRACE(std::string("/") + c.pattern + "/ on \"" + c.text + "\"");
@@ -243,9 +242,9 @@ TYPED_TEST(CApi, ExceptionsWhileSearchingBecomeAnUnknownError)
    EXPECT_TRUE(this->array_untouched());
 }
 
-// Blocked until repeats are parsed.  Exponential backtracking hits the
-// matcher's state limit, which the search reports as an unknown error.
-TYPED_TEST(CApi, DISABLED_SearchLimitIsAnUnknownError)
+// Exponential backtracking hits the matcher's state limit, which the search
+// reports as an unknown error.
+TYPED_TEST(CApi, SearchLimitIsAnUnknownError)
 {
    ASSERT_EQ(this->compile("(a|aa)*c", REG_EXTENDED), 0);
    EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
