@@ -213,9 +213,10 @@ TYPED_TEST(CApi, RepeatsFollowTheDialectsRules)
    }
 }
 
-// Blocked until bracket expressions are parsed.  The Perl and awk dialects
-// read a backslash in a list as an escape, the others as itself.
-TYPED_TEST(CApi, DISABLED_EscapesInListsFollowTheFlags)
+// The Perl and awk dialects read a backslash in a list as an escape, the
+// others as itself; a back-reference to a group that did not take part
+// matches empty under POSIX rules and fails under Perl rules.
+TYPED_TEST(CApi, ListsAndBackReferencesFollowTheDialects)
 {
    const exec_case cases[] = {
       {"[\\]]", REG_EXTENDED, "x]\\]", 0, "2,4 -1,-1 -1,-1 u"},
@@ -224,6 +225,10 @@ TYPED_TEST(CApi, DISABLED_EscapesInListsFollowTheFlags)
       {"[\\]]", REG_PERL, "x]", 0, "1,2 -1,-1 -1,-1 u"},
       {"[\\]]", REG_EXTENDED | REG_ESCAPE_IN_LISTS, "x]", 0, "1,2 -1,-1 -1,-1 u"},
       {"[B-D]", REG_EXTENDED | REG_ICASE, "xc", 0, "1,2 -1,-1 -1,-1 u"},
+      {"\\(a\\)*b\\1", REG_BASIC, "b", 0, "0,1 -1,-1 -1,-1 u"},
+      {"\\(a\\)*b\\1", REG_GREP, "b", 0, "0,1 -1,-1 -1,-1 u"},
+      {"(a)*b\\1", REG_PERL, "b", 0, "rc 1"},
+      {"(a)*b\\1", REG_PERL, "aba", 0, "0,3 0,1 -1,-1 u"},
    };
    for (const exec_case& c : cases) {
       SCOPED_TRACE(std::string("/") + c.pattern + "/ on \"" + c.text + "\"");
@@ -349,6 +354,24 @@ TYPED_TEST(CApi, FailedCompileLeavesTheRecordUncompiled)
    EXPECT_EQ(this->compile("(a", REG_PERL), REG_EPAREN);
    EXPECT_EQ(this->m_record.re_magic, 0u) << "a failed recompile releases the old expression too";
    EXPECT_EQ(this->exec("abc"), "rc 2");
+}
+
+TYPED_TEST(CApi, CompileErrorsReturnTheirCodes)
+{
+   const struct {
+      const char* pattern;
+      int         flags;
+      int         code;
+   } cases[] = {
+      {"a[b", REG_EXTENDED, REG_EBRACK},     {"a(b", REG_EXTENDED, REG_EPAREN},
+      {"a{1", REG_EXTENDED, REG_EBRACE},     {"*a", REG_EXTENDED, REG_BADRPT},
+      {"\\(a\\)\\2", REG_BASIC, REG_ESUBREG}, {"[[:nosuch:]]", REG_EXTENDED, REG_ECTYPE},
+      {"a\\", REG_EXTENDED, REG_EESCAPE},   {"(?<", REG_PERL, REG_E_PERL},
+   };
+   for (const auto& c : cases) {
+      EXPECT_EQ(this->compile(c.pattern, c.flags), c.code) << c.pattern;
+      EXPECT_EQ(this->m_record.re_magic, 0u) << c.pattern;
+   }
 }
 
 TYPED_TEST(CApi, CompilingTwiceReusesTheExpressionObject)
