@@ -129,12 +129,16 @@ private:
    BidiIterator     start_pos; // where the last iteration started
 };
 
-// One active recursion.
+// One active recursion.  A recursion runs on its own captures and its own
+// repeat counters: both the caller's are kept here and come back when it
+// returns.
 template <class Results>
 struct recursion_info {
+   typedef repeater_count<typename Results::value_type::iterator> counter_type;
    int                   idx;             // the target group, 0 for the whole pattern
    const re_syntax_base* preturn_address; // where to go on when it returns
    Results               results;         // the caller's captures
+   counter_type*         repeater_stack;  // the caller's innermost repeat counter
 };
 
 // ------------------------------------------------------------ stack records
@@ -227,15 +231,24 @@ struct saved_single_repeat : public saved_state {
    BidiIterator     last_position; // where the next repetition starts
 };
 
+// Left by a recursion's return, so that backtracking can re-enter the
+// recursion as it was when it returned: its entry comes back, and so do
+// the captures and the counter chain it had reached.
 template <class Results>
 struct saved_recursion : public saved_state {
-   saved_recursion(int idx, const re_syntax_base* p, const Results* pr)
-      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr)
+   typedef repeater_count<typename Results::value_type::iterator> counter_type;
+   saved_recursion(int idx, const re_syntax_base* p, const Results* pr, counter_type* caller_counts,
+                   const Results* inner, counter_type* inner_counts)
+      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr),
+        repeater_stack(caller_counts), inner_results(*inner), inner_repeater_stack(inner_counts)
    {
    }
-   int                   recursion_id;    // the target group
-   const re_syntax_base* preturn_address; // where it returns to
-   Results               results;         // the caller's captures
+   int                   recursion_id;         // the target group
+   const re_syntax_base* preturn_address;      // where it returns to
+   Results               results;              // the caller's captures
+   counter_type*         repeater_stack;       // the caller's innermost repeat counter
+   Results               inner_results;        // the captures when it returned
+   counter_type*         inner_repeater_stack; // the innermost counter when it returned
 };
 
 // ------------------------------------------------------------ the matcher
@@ -353,7 +366,8 @@ private:
    void push_repeater_count(int i, repeater_count<BidiIterator>** s);
    void push_single_repeat(std::size_t c, const re_repeat* r, BidiIterator last_position, int state_id);
    void push_non_greedy_repeat(const re_syntax_base* ps);
-   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults);
+   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults,
+                       repeater_count<BidiIterator>* caller_counts, const results_type* inner);
    void push_recursion_pop();
    void destroy_single_repeat();
 

@@ -232,9 +232,11 @@ inline void perl_matcher<BidiIterator, Allocator, traits>::push_non_greedy_repea
 
 template <class BidiIterator, class Allocator, class traits>
 inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion(int idx, const re_syntax_base* p,
-                                                                          const results_type* presults)
+                                                                          const results_type* presults,
+                                                                          repeater_count<BidiIterator>* caller_counts,
+                                                                          const results_type* inner)
 {
-   push_record<saved_recursion<results_type> >(idx, p, presults);
+   push_record<saved_recursion<results_type> >(idx, p, presults, caller_counts, inner, next_count);
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -379,6 +381,11 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion(bool r)
       ri.idx = pmp->recursion_id;
       ri.preturn_address = pmp->preturn_address;
       ri.results = pmp->results;
+      ri.repeater_stack = pmp->repeater_stack;
+      // Back inside: the recursion's captures and counters as they were
+      // when it returned.
+      *m_presult = pmp->inner_results;
+      next_count = pmp->inner_repeater_stack;
    }
    pop_record<saved_recursion<results_type> >();
    return true;
@@ -501,15 +508,18 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
    return true;
 }
 
-// Leaves the innermost recursion: the caller's captures come back, and a
-// record lets backtracking re-enter it.
+// Leaves the innermost recursion: the caller's captures and repeat
+// counters come back, and a record lets backtracking re-enter it.  The
+// recursion's own counters stay on the stack below that record, out of
+// the chain until it is re-entered.
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
 {
    recursion_info<results_type>& ri = recursion_stack.back();
    pstate = ri.preturn_address;
+   push_recursion(ri.idx, ri.preturn_address, &ri.results, ri.repeater_stack, m_presult);
    *m_presult = ri.results;
-   push_recursion(ri.idx, ri.preturn_address, &ri.results);
+   next_count = ri.repeater_stack;
    recursion_stack.pop_back();
    return true;
 }
@@ -524,6 +534,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
    if ((m_match_flags & regex_constants::match_all) && (position != last))
       return false;
    if ((m_match_flags & regex_constants::match_not_initial_null) && (position == search_base))
+      return false;
+   // \K inside a look-around can move the start past the end, or back
+   // before the search began; neither is a range a caller can use, and a
+   // repeated search would not move on.  Refused, so backtracking looks
+   // for another candidate.
+   const BidiIterator start = (*m_presult)[0].first;
+   if ((start != restart) &&
+       ((std::distance(start, position) < 0) || (std::distance(search_base, start) < 0)))
       return false;
    m_presult->set_second(position);
    pstate = nullptr;
@@ -549,10 +567,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
    recursion_info<results_type>& ri = recursion_stack.back();
    ri.preturn_address = pstate->next.p;
    ri.results = *m_presult;
+   ri.repeater_stack = next_count;
    ri.idx = static_cast<const re_brace*>(rec->alt.p)->index;
-   // Repeats inside the target count afresh inside the recursion.
-   if (rec->state_id > 0)
-      push_repeater_count(rec->state_id, &next_count);
+   // Repeats inside the target count afresh inside the recursion: a
+   // counter numbered below all of theirs heads the chain, so none of them
+   // finds the caller's counter of the same repeat.
+   push_repeater_count(rec->state_id, &next_count);
    pstate = rec->alt.p;
    return true;
 }
