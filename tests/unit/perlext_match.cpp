@@ -270,16 +270,20 @@ TEST(PerlRecursion, RecursionThatConsumesNothingEnds)
 {
    EXPECT_THROW(morvik::regex("((?1))"), morvik::regex_error);
    EXPECT_THROW(morvik::regex("(?R)"), morvik::regex_error);
-   const morvik::regex e("(a|(?1))");
-   const std::string text = "b";
-   morvik::smatch m;
-   bool found = false;
-   try {
-      found = morvik::regex_search(text, m, e);
-   } catch (const std::runtime_error&) {
-      found = false; // a limit stopped it: also an end
+   // Left recursion the analysis gives up on: the matcher's stack limit
+   // ends it.
+   for (const char* p : {"(a|(?1))", "(?:(?R)|.)", "(?:(?R)|a)b"}) {
+      const morvik::regex e(p);
+      const std::string text = "xb";
+      morvik::smatch m;
+      bool found = false;
+      try {
+         found = morvik::regex_search(text, m, e);
+      } catch (const std::runtime_error&) {
+         found = false; // a limit stopped it: also an end
+      }
+      EXPECT_FALSE(found) << p;
    }
-   EXPECT_FALSE(found);
 }
 
 // ------------------------------------------------------------ \K

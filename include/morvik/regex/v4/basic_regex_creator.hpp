@@ -722,7 +722,8 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
       } else if (state->type == syntax_element_recurse) {
          re_recurse* rec = static_cast<re_recurse*>(state);
          std::ptrdiff_t idx = rec->alt.i;
-         if (idx > 10000)
+         // Name hashes start at 10000 itself (the empty name hashes to it).
+         if (idx >= 10000)
             idx = m_pdata->get_id(static_cast<int>(idx));
          // A name that no group bears looks up as -1: it must not reach a
          // look-ahead's startmark of that index.
