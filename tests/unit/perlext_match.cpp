@@ -286,6 +286,28 @@ TEST(PerlRecursion, RecursionThatConsumesNothingEnds)
    }
 }
 
+// An atomic body's success pops its capture records, yet its captures
+// stay: a failure after it must still undo them, and a negative
+// look-around that matched must undo them at once.
+TEST(PerlCaptures, CapturesOfAtomicBodiesAreUndoneOnLaterFailure)
+{
+   EXPECT_EQ(search("(?>(a))b|(a)c", "ac"), "0,2 - 0,1");
+   EXPECT_EQ(search("(?=(a))ab|(a)c", "ac"), "0,2 - 0,1");
+   EXPECT_EQ(search("((?>(a))b|(a)c)", "ac"), "0,2 0,2 - 0,1");
+   EXPECT_EQ(search("(?=(?>(a))b|(a)c)(..)", "ac"), "0,2 - 0,1 0,2");
+   EXPECT_EQ(search("(?>(?>(a))b|(a)c)", "ac"), "0,2 - 0,1");
+   EXPECT_EQ(search("(?<=(a))bc|(a)bd", "abd"), "0,3 - 0,1");
+   EXPECT_EQ(search("(?!(b))c|b", "Ab"), "1,2 -");
+   EXPECT_EQ(search("(?:(?(?=(a))ab|x)c|(a)b)", "ab"), "0,2 - 0,1");
+   EXPECT_EQ(search("(?(?!(a)x)ab|zz)", "ab"), "0,2 -");
+   // What stays when nothing fails afterwards.
+   EXPECT_EQ(search("(?>(a)|b)c", "ac"), "0,2 0,1");
+   EXPECT_EQ(search("(?=(a))a", "a"), "0,1 0,1");
+   EXPECT_EQ(search("(?(?=(a))ab|x)", "ab"), "0,2 0,1");
+   EXPECT_EQ(search("(?(?!(a))def|abc)", "abc"), "0,3 0,1") << "a condition's captures stay, negated or not";
+   EXPECT_EQ(search("(?:(?(?!(a))def|ab)x|(a)bc)", "abc"), "0,3 - 0,1");
+}
+
 // ------------------------------------------------------------ \K
 
 // (?=.\K): the keep-out escape inside a look-ahead moves the start of the

@@ -338,6 +338,10 @@ const sealing_case sealing_cases[] = {
    {"(?<=a|bc)", bad_lookbehind},
    {"(?<!ab|c)d", bad_lookbehind},
    {"(?<=a(?:b|cd))x", bad_lookbehind},
+   // A recursion's width is not worked out; counting it as zero would test
+   // the wrong place.
+   {"(a)(?<=b(?1))", bad_lookbehind},
+   {"(?<X>a)(?<!b(?&X))", bad_lookbehind},
    {"((?1))", "Encountered an infinite recursion."},
 };
 

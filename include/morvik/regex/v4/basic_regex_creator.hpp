@@ -1146,6 +1146,10 @@ int basic_regex_creator<charT, traits>::calculate_backstep(re_syntax_base* state
       case syntax_element_jump:
          state = static_cast<re_jump*>(state)->alt.p;
          continue;
+      case syntax_element_recurse:
+         // Passing over it would count the recursion as consuming nothing,
+         // and the look-behind would silently test the wrong place.
+         return -1;
       case syntax_element_alt: {
          const int r1 = calculate_backstep_memo(state->next.p);
          const int r2 = calculate_backstep_memo(static_cast<re_alt*>(state)->alt.p);

@@ -373,6 +373,9 @@ private:
 
    bool unwind_end(bool);
    bool unwind_paren(bool);
+   void restore_capture(const saved_matched_paren<BidiIterator>& saved);
+   void push_kept_captures();
+   void drop_kept_captures();
    bool unwind_recursion_stopper(bool);
    bool unwind_assertion(bool);
    bool unwind_alt(bool);
@@ -430,6 +433,8 @@ private:
    saved_state*                                   m_backup_state; // top of the stack
    bool                                           m_recursive_result; // handed to the unwinders
    unsigned int                                   used_block_count;   // extra blocks still allowed
+   std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records a finishing atomic body popped
+   int                                            m_keep_depth = 0;   // atomic bodies (look-arounds, nested runs) running
 };
 
 } // namespace re_detail

@@ -301,18 +301,49 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_end(bool)
    return false;
 }
 
+// A success inside an atomic body (a look-around, an independent group, a
+// look-around condition) pops the capture records the body left, but the
+// captures stay and a later failure must still undo them.  So while such
+// a body runs, the records popped as a success are kept aside, and the
+// body's end either pushes them again below where matching resumes
+// (positive: the captures stay) or undoes them at once (negative).
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::unwind_paren(bool have_match)
 {
    saved_matched_paren<BidiIterator>* pmp = static_cast<saved_matched_paren<BidiIterator>*>(m_backup_state);
-   if (!have_match) {
-      const std::size_t index = static_cast<std::size_t>(pmp->index);
-      m_presult->set_first(pmp->sub.first, index, index == 0);
-      m_presult->set_second(pmp->sub.second, index, pmp->sub.matched, index == 0);
-      m_presult->truncate_captures(index, pmp->captures);
-   }
+   if (!have_match)
+      restore_capture(*pmp);
+   else if (m_keep_depth > 0)
+      m_kept_captures.push_back(*pmp);
    pop_record<saved_matched_paren<BidiIterator> >();
    return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::restore_capture(const saved_matched_paren<BidiIterator>& saved)
+{
+   const std::size_t index = static_cast<std::size_t>(saved.index);
+   m_presult->set_first(saved.sub.first, index, index == 0);
+   m_presult->set_second(saved.sub.second, index, saved.sub.matched, index == 0);
+   m_presult->truncate_captures(index, saved.captures);
+}
+
+// Oldest first, so the records stack up in their original order.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::push_kept_captures()
+{
+   for (std::size_t i = m_kept_captures.size(); i-- > 0;)
+      push_record<saved_matched_paren<BidiIterator> >(m_kept_captures[i]);
+   m_kept_captures.clear();
+}
+
+// Newest first, as unwinding would have.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::drop_kept_captures()
+{
+   for (std::size_t i = 0; i < m_kept_captures.size(); ++i)
+      restore_capture(m_kept_captures[i]);
+   m_kept_captures.clear();
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -333,6 +364,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_assertion(bool r)
    const bool ok = (positive == r);
    pop_record<saved_assertion<BidiIterator> >();
    m_recursive_result = positive ? r : !r;
+   if (m_keep_depth > 0)
+      --m_keep_depth;
+   if (r && positive)
+      push_kept_captures();
+   else
+      drop_kept_captures();
    return !ok;
 }
 
@@ -419,6 +456,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       push_assertion(after, index == group_assert_positive);
+      ++m_keep_depth; // until the assertion record is unwound
       return true;
    }
    case group_independent: {
@@ -427,14 +465,21 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       bool r;
+      ++m_keep_depth;
       try {
          r = match_all_states();
       } catch (...) {
          m_independent = old_independent;
+         --m_keep_depth;
          throw;
       }
+      --m_keep_depth;
       pstate = after;
       m_independent = old_independent;
+      if (r)
+         push_kept_captures();
+      else
+         m_kept_captures.clear();
       return r;
    }
    case group_conditional:
@@ -472,8 +517,22 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
    const BidiIterator saved_position = position;
    const re_syntax_base* yes = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
    pstate = pstate->next.p->next.p;
-   bool r = match_all_states();
+   ++m_keep_depth;
+   bool r;
+   try {
+      r = match_all_states();
+   } catch (...) {
+      --m_keep_depth;
+      throw;
+   }
+   --m_keep_depth;
    position = saved_position;
+   // The condition's captures stay whenever its body matched, negated or
+   // not, and a later failure undoes them.
+   if (r)
+      push_kept_captures();
+   else
+      m_kept_captures.clear();
    if (negated)
       r = !r;
    pstate = r ? yes : alt->alt.p;
