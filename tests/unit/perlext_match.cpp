@@ -91,6 +91,7 @@ TEST_P(PerlGroups, Search)
 const search_case group_cases[] = {
    // Non-capturing groups and captures undone in failed alternatives.
    {"(?:a)b", perl, "xab", "1,3"},
+   {"(a)|b", perl, "b", "0,1 -"},
    {"(a)x|(a)y", perl, "ay", "0,2 - 0,1"},
    {"(a)x|(a)b", perl, "ab", "0,2 - 0,1"},
    {"(?:(a)x|b)c", perl, "abc", "1,3 -"},

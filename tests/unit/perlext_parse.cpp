@@ -497,3 +497,41 @@ TEST(EmacsCodeErrors, UnknownCodesAndMissingCodes)
 }
 
 } // namespace
+
+namespace {
+
+// ------------------------------------------------ waiting for other work
+
+void expect_compile_error(const char* pattern, error_type code, const char* message)
+{
+   try {
+      morvik::regex e(pattern);
+      ADD_FAILURE() << pattern << " compiled";
+   } catch (const regex_error& e) {
+      EXPECT_EQ(e.code(), code) << pattern;
+      EXPECT_EQ(std::string(e.what()).substr(0, std::string(message).size()), message) << pattern;
+   }
+}
+
+// Waits for the repeats.
+TEST(PerlPending, DISABLED_RepeatsNextToPerlGroups)
+{
+   expect_compile_error("(?(1)*a)", error_badrepeat, "A repetition operator cannot be applied to a zero-width assertion.");
+   expect_compile_error("(?<=a+)", error_bad_pattern, bad_lookbehind);
+   expect_compile_error("(?<=x{2,3})", error_bad_pattern, bad_lookbehind);
+   morvik::regex e;
+   EXPECT_EQ(e.set_expression("(?<=x{3})"), 0u);
+   EXPECT_EQ(e.set_expression("(?R)?"), 0u);
+}
+
+// Waits for the escapes.
+TEST(PerlPending, DISABLED_EscapesNextToPerlGroups)
+{
+   expect_compile_error("(a)(?<=\\1)", error_bad_pattern, bad_lookbehind);
+   morvik::regex e;
+   EXPECT_EQ(e.set_expression("(?<n>a)\\k<n>"), 0u);
+   EXPECT_EQ(e.set_expression("(?'n'a)\\k'n'"), 0u);
+   EXPECT_EQ(e.set_expression("a\\K(?=b)"), 0u);
+}
+
+} // namespace
