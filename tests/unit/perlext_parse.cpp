@@ -320,8 +320,10 @@ std::ostream& operator<<(std::ostream& os, const sealing_case& c)
    return os << "/" << c.pattern << "/";
 }
 
-const char* const no_recursion_target = "Encountered a forward reference to a recursive sub-expression that does not exist.";
-const char* const no_condition_target = "Encountered a forward reference to a marked sub-expression that does not exist.";
+const char* const no_recursion_target =
+   "Encountered a forward reference to a recursive sub-expression that does not exist.";
+const char* const no_condition_target =
+   "Encountered a forward reference to a marked sub-expression that does not exist.";
 const char* const bad_lookbehind = "Invalid lookbehind assertion encountered in the regular expression.";
 
 const sealing_case sealing_cases[] = {
@@ -481,7 +483,8 @@ TEST(EmacsCodeErrors, UnknownCodesAndMissingCodes)
       const char*    pattern;
       error_type     code;
       std::ptrdiff_t position;
-   } cases[] = {{"\\s-", error_ctype, 2}, {"\\sq", error_ctype, 2}, {"a\\S", error_escape, 1}, {"\\s", error_escape, 0}};
+   } cases[] = {{"\\s-", error_ctype, 2}, {"\\sq", error_ctype, 2}, {"a\\S", error_escape, 1},
+                {"\\s", error_escape, 0}};
    for (const auto& c : cases) {
       try {
          morvik::regex e(c.pattern, emacs);
@@ -516,7 +519,8 @@ void expect_compile_error(const char* pattern, error_type code, const char* mess
 // Waits for the repeats.
 TEST(PerlPending, DISABLED_RepeatsNextToPerlGroups)
 {
-   expect_compile_error("(?(1)*a)", error_badrepeat, "A repetition operator cannot be applied to a zero-width assertion.");
+   expect_compile_error("(?(1)*a)", error_badrepeat,
+                        "A repetition operator cannot be applied to a zero-width assertion.");
    expect_compile_error("(?<=a+)", error_bad_pattern, bad_lookbehind);
    expect_compile_error("(?<=x{2,3})", error_bad_pattern, bad_lookbehind);
    morvik::regex e;

@@ -433,8 +433,8 @@ private:
    saved_state*                                   m_backup_state; // top of the stack
    bool                                           m_recursive_result; // handed to the unwinders
    unsigned int                                   used_block_count;   // extra blocks still allowed
-   std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records a finishing atomic body popped
-   int                                            m_keep_depth = 0;   // atomic bodies (look-arounds, nested runs) running
+   std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records an atomic body's end popped
+   int                                            m_keep_depth = 0;   // atomic bodies running (look-arounds, nested)
 };
 
 } // namespace re_detail
