@@ -18,9 +18,10 @@
  * step over one string by its terminator.
  *
  * The start-map walks follow `next` links and stop at the first node that
- * decides the first character.  Each repeat is expanded at most once per
- * walk (the bad-repeat set), one recursion is followed at a time, and the
- * walks' own nesting is bounded (max_analysis_depth): past the bound, or
+ * decides the first character.  Each repeat and each alternative is
+ * expanded at most once per walk (the bad-repeat set, the entered
+ * alternatives), one recursion is followed at a time, and the walks' own
+ * nesting is bounded (max_analysis_depth): past the bound, or
  * wherever the analysis cannot decide, every character is marked possible,
  * which only costs search speed.
  */
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -338,6 +340,7 @@ private:
    int                                 m_analysis_depth; // nesting of create_startmap / calculate_backstep
    std::vector<const re_syntax_base*>  m_reentries;      // recursion sites followed in the current walk
    std::map<const re_syntax_base*, int> m_backstep_memo;  // widths already computed for this look-behind
+   std::set<const re_syntax_base*>     m_entered_alts;   // alternatives entered in the current walk
 
    basic_regex_creator(const basic_regex_creator&) = delete;
    basic_regex_creator& operator=(const basic_regex_creator&) = delete;
@@ -654,6 +657,7 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    std::memset(m_pdata->m_startmap, 0, sizeof(m_pdata->m_startmap));
    m_pdata->m_can_be_null = 0;
    m_bad_repeats = 0;
+   m_entered_alts.clear();
    create_startmap(m_pdata->m_first_state, m_pdata->m_startmap, &(m_pdata->m_can_be_null), mask_all);
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
@@ -795,8 +799,10 @@ void basic_regex_creator<charT, traits>::create_startmaps(re_syntax_base* state)
       re_alt* node = static_cast<re_alt*>(v.back().second);
       v.pop_back();
       m_bad_repeats = 0;
+      m_entered_alts.clear();
       create_startmap(node->next.p, node->_map, &node->can_be_null, mask_take);
       m_bad_repeats = 0;
+      m_entered_alts.clear();
       create_startmap(node->alt.p, node->_map, &node->can_be_null, mask_skip);
       node->type = get_repeat_type(node);
    }
@@ -960,7 +966,13 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
                *pnull |= mask;
             return;
          }
-         if (is_bad_repeat(state)) {
+         // A second entry in one walk, into a repeat or into an
+         // alternative whose map is still to come, answers "anything":
+         // paths that meet again at a run of nullable alternatives would
+         // otherwise be walked once per path, 2^n times for n of them.
+         const bool reentered = (state->type == syntax_element_alt) ? !m_entered_alts.insert(state).second
+                                                                    : is_bad_repeat(state);
+         if (reentered) {
             set_all_masks(l_map, mask);
             if (pnull)
                *pnull |= mask;

@@ -126,6 +126,8 @@ protected:
    bool perl_extensions_allowed() const;
    bool parse_anchor(syntax_element_type t);
    bool parse_bad_repeat_start(const char* message);
+   void skip_repeat_space();
+   bool fail_repeat_brace();
    bool not_yet(regex_constants::error_type code);
    bool parse_basic_word_escape(bool negate);
    void note_group_start(std::uint32_t markid, std::size_t open_offset);
@@ -656,6 +658,186 @@ bool basic_regex_parser<charT, traits>::parse_basic_escape()
    }
 }
 
+// ---------------------------------------------------------------- repeats
+
+// Wraps the last atom in rep ... jump, inserting the repeat node in front
+// of the atom after the fact.  The atom is the group that closed last (its
+// startmark is at m_paren_start), the last character of a literal run
+// (split off into a node of its own), or the last node.  A possessive
+// repeat is then wrapped once more in an independent group.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t low, std::uint32_t high)
+{
+   bool greedy = true;
+   bool possessive = false;
+   if ((m_position != m_end) && perl_extensions_allowed()) {
+      if (syntax_at(m_position) == regex_constants::syntax_question) {
+         ++m_position;
+         greedy = false;
+      }
+      if (perl_group() && (m_position != m_end) && (syntax_at(m_position) == regex_constants::syntax_plus)) {
+         ++m_position;
+         possessive = true;
+      }
+   }
+   if (!this->m_last_state) {
+      fail(regex_constants::error_badrepeat, m_position - m_base, "Nothing to repeat.");
+      return false;
+   }
+
+   std::ptrdiff_t insert_point;
+   switch (this->m_last_state->type) {
+   case syntax_element_endmark:
+      insert_point = m_paren_start;
+      break;
+   case syntax_element_literal:
+      if (static_cast<re_literal*>(this->m_last_state)->length > 1) {
+         // Only the last character is repeated: it moves to a node of its
+         // own.  It is stored already translated, so it is copied as is.
+         re_literal* lit = static_cast<re_literal*>(this->m_last_state);
+         const charT c = reinterpret_cast<charT*>(lit + 1)[lit->length - 1];
+         --(lit->length);
+         lit = static_cast<re_literal*>(this->append_state(syntax_element_literal, sizeof(re_literal) + sizeof(charT)));
+         lit->length = 1;
+         *reinterpret_cast<charT*>(lit + 1) = c;
+      }
+      insert_point = this->getoffset(this->m_last_state);
+      break;
+   case syntax_element_startmark:
+   case syntax_element_start_line:
+   case syntax_element_end_line:
+   case syntax_element_word_boundary:
+   case syntax_element_within_word:
+   case syntax_element_word_start:
+   case syntax_element_word_end:
+   case syntax_element_buffer_start:
+   case syntax_element_buffer_end:
+   case syntax_element_jump:
+   case syntax_element_alt:
+   case syntax_element_soft_buffer_end:
+   case syntax_element_restart_continue:
+   case syntax_element_backstep:
+      fail(regex_constants::error_badrepeat, m_position - m_base);
+      return false;
+   default:
+      insert_point = this->getoffset(this->m_last_state);
+      break;
+   }
+
+   re_repeat* rep =
+      static_cast<re_repeat*>(this->insert_state(insert_point, syntax_element_rep, re_repeater_size));
+   rep->min = low;
+   rep->max = high;
+   rep->greedy = greedy;
+   rep->leading = false;
+   const std::ptrdiff_t rep_off = this->getoffset(rep);
+   re_jump* back = static_cast<re_jump*>(this->append_state(syntax_element_jump, sizeof(re_jump)));
+   back->alt.i = rep_off - this->getoffset(back);
+   this->m_pdata->m_data.align();
+   // Appending may have moved the storage.
+   rep = static_cast<re_repeat*>(this->getaddress(rep_off));
+   rep->alt.i = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - rep_off;
+   if (!possessive)
+      return true;
+
+   if ((m_position != m_end)) {
+      const regex_constants::syntax_type t = syntax_at(m_position);
+      if ((t == regex_constants::syntax_star) || (t == regex_constants::syntax_plus) ||
+          (t == regex_constants::syntax_question)) {
+         fail(regex_constants::error_badrepeat, m_position - m_base);
+         return false;
+      }
+   }
+   const bool case_mode = (this->flags() & regbase::icase) != 0;
+   re_brace* pb = static_cast<re_brace*>(this->insert_state(insert_point, syntax_element_startmark, sizeof(re_brace)));
+   pb->index = group_independent;
+   pb->icase = case_mode;
+   const std::ptrdiff_t jump_off = insert_point + static_cast<std::ptrdiff_t>(sizeof(re_brace));
+   this->insert_state(jump_off, syntax_element_jump, re_jump_size);
+   this->m_pdata->m_data.align();
+   static_cast<re_jump*>(this->getaddress(jump_off))->alt.i =
+      static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - jump_off;
+   pb = static_cast<re_brace*>(this->append_state(syntax_element_endmark, sizeof(re_brace)));
+   pb->index = group_independent;
+   pb->icase = case_mode;
+   // The wrapper is now the group that closed last: a brace repeat right
+   // after it (a*+{2}) repeats the whole wrapper, as (?>a*){2} would.
+   m_paren_start = insert_point;
+   return true;
+}
+
+// Reads {m}, {m,} or {m,n} (\{ ... \} in the basic group) with `m_position`
+// just after the opening brace, then hands the bounds to parse_repeat.
+// White space may surround the numbers in every syntax.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat_range(bool isbasic)
+{
+   skip_repeat_space();
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   const int min = this->m_traits.toi(m_position, m_end, 10);
+   skip_repeat_space();
+   if (min < 0) {
+      fail(regex_constants::error_badbrace, m_position - m_base);
+      return false;
+   }
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   std::uint32_t max = static_cast<std::uint32_t>(min);
+   const charT* max_start = m_position;
+   if (syntax_at(m_position) == regex_constants::syntax_comma) {
+      ++m_position;
+      skip_repeat_space();
+      if (m_position == m_end)
+         return fail_repeat_brace();
+      max_start = m_position;
+      const int v = this->m_traits.toi(m_position, m_end, 10);
+      if (v >= 0) {
+         max = static_cast<std::uint32_t>(v);
+      } else if (syntax_at(m_position) == regex_constants::syntax_digit) {
+         // Digits that do not make a number (too large for toi) are no
+         // bound at all, not the absence of one.
+         fail(regex_constants::error_badbrace, m_position - m_base);
+         return false;
+      } else {
+         max = repeat_unbounded;
+      }
+   }
+   skip_repeat_space();
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   if (isbasic) {
+      if (syntax_at(m_position) != regex_constants::syntax_escape)
+         return fail_repeat_brace();
+      if (++m_position == m_end)
+         return fail_repeat_brace();
+   }
+   if (syntax_at(m_position) != regex_constants::syntax_close_brace)
+      return fail_repeat_brace();
+   ++m_position;
+   if (static_cast<std::uint32_t>(min) > max) {
+      // Reported at the upper bound, wherever spaces or the basic group's
+      // backslash put it.
+      fail(regex_constants::error_badbrace, max_start - m_base);
+      return false;
+   }
+   return parse_repeat(static_cast<std::uint32_t>(min), max);
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::skip_repeat_space()
+{
+   while ((m_position != m_end) && this->m_traits.isctype(*m_position, this->m_mask_space))
+      ++m_position;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::fail_repeat_brace()
+{
+   fail(regex_constants::error_brace, m_position - m_base, "Missing } in quantified repetition.");
+   return false;
+}
+
 // ------------------------------------------------ constructs still to come
 //
 // The readers below are filled in by the work on repeats, escapes, bracket
@@ -669,18 +851,6 @@ bool basic_regex_parser<charT, traits>::not_yet(regex_constants::error_type code
 {
    fail(code, m_position - m_base);
    return false;
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t, std::uint32_t)
-{
-   return not_yet(regex_constants::error_badrepeat);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_repeat_range(bool)
-{
-   return not_yet(regex_constants::error_brace);
 }
 
 template <class charT, class traits>
