@@ -255,6 +255,25 @@ TEST(PerlRecursion, RightRecursiveGroupsCompile)
    EXPECT_EQ(search("(?:a(?R)|)b", "aab"), "2,3");
 }
 
+// The repeat inside the recursion used to continue the count of the same
+// repeat outside it, and the outer one the inner's count after the return.
+TEST(PerlRecursion, RepeatCountersInsideAndOutsideARecursionAreKeptApart)
+{
+   EXPECT_EQ(search("a?(b(?:c|x(?1)y){2})", "bxbccyc"), "0,7 0,7");
+   EXPECT_EQ(search("(b(?:c|x(?1)y){2})", "bxbccyc"), "0,7 0,7");
+   EXPECT_EQ(search("(?:(b(?:c|x(?1)y){2})d)+", "bxbccycdbccd"), "0,12 8,11");
+   // Backtracking into the recursion brings its counts back too.
+   EXPECT_EQ(search("(b(?:c|x(?1)y){1,2})cz", "bxbccyccz"), "0,9 0,7");
+   // Repeat 0 is inside the target.
+   EXPECT_EQ(search("((?:a|b(?1)c){2})", "abaacb"), "0,5 0,5");
+}
+
+// The issue's own form of the recursion-site fault, with a lazy repeat.
+TEST(PerlRecursion, EverySiteIsFollowedWithLazyRepeats)
+{
+   EXPECT_EQ(search("(b?" "?)(?1)x(?1)y", "xy"), "0,2 0,0");
+}
+
 // Backtracking into a recursion that has returned must bring back the
 // recursion's own captures: the condition on group 2 is read after the
 // recursion has been re-entered.
@@ -385,8 +404,8 @@ TEST(PerlGroupsPending, DISABLED_KeepOutAndBackReferences)
    EXPECT_EQ(search("(?|(a)|(b))\\1", "bb"), "0,2 0,1");
 }
 
-// Waits for the repeats.
-TEST(PerlGroupsPending, DISABLED_Repeats)
+// The Perl groups around repeats.
+TEST(PerlGroupsWithRepeats, EndToEnd)
 {
    EXPECT_EQ(search("(?>a*)a", "aaa"), "none");
    EXPECT_EQ(search("a*a", "aaa"), "0,3");
@@ -396,8 +415,6 @@ TEST(PerlGroupsPending, DISABLED_Repeats)
    EXPECT_EQ(search("(a(?1)?b)", "aabb"), "0,4 0,4");
    EXPECT_EQ(search("(a(?1)?b)", "aab"), "1,3 1,3");
    EXPECT_EQ(search("a(?R)?b", "aabb"), "0,4");
-   EXPECT_EQ(search("(b?" "?)(?1)x(?1)y", "xy"), "0,2 0,0");
-   EXPECT_EQ(search("a?(b(?:c|x(?1)y){2})", "bxbccyc"), "0,7 0,7");
    EXPECT_EQ(search("(?<=x{3})a", "xxxa"), "3,4");
    EXPECT_EQ(search("(a|ab)(x|bxd)(d*)", "abxd", extended), "0,4 0,2 2,3 3,4");
 }

@@ -516,8 +516,8 @@ void expect_compile_error(const char* pattern, error_type code, const char* mess
    }
 }
 
-// Waits for the repeats.
-TEST(PerlPending, DISABLED_RepeatsNextToPerlGroups)
+// A repeated condition, and look-behinds over repeats.
+TEST(PerlGroupsWithRepeats, CompileErrorsAndForms)
 {
    expect_compile_error("(?(1)*a)", error_badrepeat,
                         "A repetition operator cannot be applied to a zero-width assertion.");
