@@ -212,6 +212,15 @@ const search_case option_cases[] = {
    {"(?:(?x) a ) b", perl, "a b", "0,3"},
    {"(?x:a b) c", perl, "ab c", "0,4"},
    {"(?x)a#comment\nb", perl, "ab", "0,2"},
+   // Backtracking to a node before a toggle or a mark runs that node in
+   // its own case mode, not in the one the failed path left.
+   {"(?:a|ab)(?i)x", perl, "aBX", "none"},
+   {"(?:a|ab)(?i:x)", perl, "aBX", "none"},
+   {"(?:a|ab)(?i)x", perl, "abX", "0,3"},
+   {"(?:a|ab)(?-i)c", perl | icase, "ABc", "0,3"},
+   {"(?:a|ab)(?-i:c)", perl | icase, "ABc", "0,3"},
+   {"(?:a|ab)((?i)x|y)", perl, "aBY", "none"},
+   {"(?:a|(?i)ab)c", perl, "aBc", "0,3"},
    // Case in the alternatives and recursions.
    // A recursion runs the group in the group's own case mode.
    {"(?i:(a))(?1)", perl, "aA", "0,2 0,1"},

@@ -162,7 +162,8 @@ enum saved_state_type {
    saved_state_count                  = 14,
    saved_type_recursion               = saved_state_count,     // re-enters a recursion
    saved_type_recursion_pop           = saved_state_count + 1, // leaves a recursion
-   saved_unwind_table_size            = saved_state_count + 2
+   saved_type_case                    = saved_state_count + 2, // a case-mode change
+   saved_unwind_table_size            = saved_state_count + 3
 };
 
 // The header of every record: its kind, padded to a pointer.
@@ -212,6 +213,13 @@ struct saved_repeater : public saved_state {
    {
    }
    repeater_count<BidiIterator> count; // links itself into the chain
+};
+
+// The case mode before a toggle or a group mark changed it: the node
+// backtracking resumes at must run in the mode in force where it stands.
+struct saved_case : public saved_state {
+   explicit saved_case(bool c) : saved_state(saved_type_case), icase(c) {}
+   bool icase; // the mode to restore
 };
 
 struct saved_extra_block : public saved_state {
@@ -385,6 +393,7 @@ private:
    void push_recursion(int idx, const re_syntax_base* p, const results_type* presults,
                        repeater_count<BidiIterator>* caller_counts, const results_type* inner);
    void push_recursion_pop();
+   void set_case_mode(bool mode);
    void destroy_single_repeat();
 
    bool unwind_end(bool);
@@ -406,6 +415,7 @@ private:
    bool unwind_non_greedy_repeat(bool);
    bool unwind_recursion(bool);
    bool unwind_recursion_pop(bool);
+   bool unwind_case(bool);
 
    // Takes the first stack block for one call and gives it back on every
    // exit; the sentinel at its top ends every unwinding.

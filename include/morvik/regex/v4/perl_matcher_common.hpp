@@ -618,7 +618,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_alt()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_toggle_case()
 {
-   icase = static_cast<const re_case*>(pstate)->icase;
+   set_case_mode(static_cast<const re_case*>(pstate)->icase);
    pstate = pstate->next.p;
    return true;
 }

@@ -86,6 +86,7 @@ const typename perl_matcher<BidiIterator, Allocator, traits>::unwind_proc_type
       &perl_matcher::unwind_non_greedy_repeat,
       &perl_matcher::unwind_recursion,
       &perl_matcher::unwind_recursion_pop,
+      &perl_matcher::unwind_case,
 };
 
 template <class BidiIterator, class Allocator, class traits>
@@ -243,6 +244,19 @@ template <class BidiIterator, class Allocator, class traits>
 inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion_pop()
 {
    push_record<saved_state>(static_cast<unsigned int>(saved_type_recursion_pop));
+}
+
+// Literals, sets and single-character repeats read the case mode as they
+// run, and a toggle or a mark is not run again when backtracking resumes
+// at a node before it: each change is recorded so that unwinding brings
+// back the mode of the place matching resumes at.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::set_case_mode(bool mode)
+{
+   if (mode == icase)
+      return;
+   push_record<saved_case>(icase);
+   icase = mode;
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -429,6 +443,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion(bool r)
 }
 
 template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_case(bool)
+{
+   icase = static_cast<saved_case*>(m_backup_state)->icase;
+   pop_record<saved_case>();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion_pop(bool r)
 {
    if (!r && !recursion_stack.empty())
@@ -444,7 +466,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
 {
    const re_brace* mark = static_cast<const re_brace*>(pstate);
    const int index = mark->index;
-   icase = mark->icase;
+   set_case_mode(mark->icase);
    switch (index) {
    case group_non_capturing:
       pstate = pstate->next.p;
@@ -544,7 +566,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
 {
    const re_brace* mark = static_cast<const re_brace*>(pstate);
    const int index = mark->index;
-   icase = mark->icase;
+   set_case_mode(mark->icase);
    if (index > 0) {
       if ((m_match_flags & regex_constants::match_nosubs) == 0) {
          const std::size_t i = static_cast<std::size_t>(index);
