@@ -367,6 +367,38 @@ auto keep_out_in_look_behind = [](auto& b) {
    b.finish("(?<=\\Ka)b", 1, regbase::restart_any);
 };
 
+// (?1)(?(DEFINE)(a\Kb)) laid out without the DEFINE: the recursion's
+// return drops its captures, but not where \K moved the start.
+auto keep_out_in_recursion = [](auto& b) {
+   b.startmark(0);
+   b.startmark(0);
+   int r = b.recurse();
+   b.toggle_case(false);
+   b.endmark(0);
+   int j = b.jump();
+   int g = b.startmark(1);
+   b.lit("a");
+   b.startmark(-5);
+   b.lit("b");
+   b.endmark(1);
+   int m = b.size();
+   b.set_alt(r, g);
+   b.set_alt(j, m);
+   b.finish("(?1)(?(DEFINE)(a\\Kb))", 2, regbase::restart_any);
+};
+
+TEST(KeepOut, TheStartAKeepOutMovesSurvivesARecursionsReturn)
+{
+   const hand_regex e = make_hand_regex(keep_out_in_recursion);
+   const std::string text = "xab";
+   morvik::smatch m;
+   ASSERT_TRUE(morvik::regex_search(text, m, e));
+   EXPECT_EQ(m.position(0), 2);
+   EXPECT_EQ(m.length(0), 1);
+   EXPECT_FALSE(m[1].matched);
+   EXPECT_EQ(m.prefix().length(), 2);
+}
+
 TEST(KeepOut, AStartAfterTheEndIsRefused)
 {
    const hand_regex e = make_hand_regex(keep_out_in_look_ahead);
@@ -411,6 +443,9 @@ TEST(PerlGroupsPending, DISABLED_KeepOutAndBackReferences)
    EXPECT_EQ(search("(?'n'a)\\k'n'", "aa"), "0,2 0,1");
    EXPECT_EQ(search("(?:(?<n>a)|(?<n>b))\\k<n>", "bb"), "0,2 - 0,1");
    EXPECT_EQ(search("(?|(a)|(b))\\1", "bb"), "0,2 0,1");
+   EXPECT_EQ(search("(?1)(?(DEFINE)(a\\Kb))", "ab"), "1,2 -");
+   EXPECT_EQ(search("^(?&t)(?(DEFINE)(?<t>a\\Kb))$", "ab"), "1,2 -");
+   EXPECT_EQ(search("a\\K.(?0)*", "abac"), "3,4");
 }
 
 // The Perl groups around repeats.

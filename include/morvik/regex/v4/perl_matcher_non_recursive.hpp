@@ -599,7 +599,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
    recursion_info<results_type>& ri = recursion_stack.back();
    pstate = ri.preturn_address;
    push_recursion(ri.idx, ri.preturn_address, &ri.results, ri.repeater_stack, m_presult);
+   // Where \K inside the recursion put the start of the whole match is no
+   // capture of the recursion's: it stays.
+   const BidiIterator start = (*m_presult)[0].first;
    *m_presult = ri.results;
+   if (start != (*m_presult)[0].first)
+      m_presult->set_first(start, 0, true);
    next_count = ri.repeater_stack;
    recursion_stack.pop_back();
    return true;
