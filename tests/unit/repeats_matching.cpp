@@ -420,7 +420,7 @@ TEST(RepeatSearchWaiting, IndependentGroupsAndRecursion)
    EXPECT_EQ(search("a*(?:x|y(?R)z)", perl, "yaaxw"), "1,4");
 }
 
-TEST(RepeatSearchWaiting, DISABLED_BracketSetRepeats_WaitsForBracketExpressions)
+TEST(RepeatSearchWaiting, BracketSetRepeats)
 {
    EXPECT_EQ(search("[ab]*c", perl, "abbac"), "0,5");
    EXPECT_EQ(search("[ab]*?b", perl, "aab"), "0,3");

@@ -356,7 +356,7 @@ TEST(RepeatErrors, MessageQuotesTheContext)
 }
 
 // Repeats of constructs that other parts of the parser read.
-TEST(RepeatErrors, DISABLED_AssertionsCannotBeRepeated_WaitsForEscapes)
+TEST(RepeatErrors, AssertionsCannotBeRepeated)
 {
    for (const char* p : {"\\b*", "\\A*", "\\K*", "\\z+", "\\G?"}) {
       morvik::regex e(p, regex_constants::perl | regex_constants::no_except);
@@ -372,7 +372,7 @@ TEST(RepeatLayout, LookAheadGroupIsRepeatedWhole)
    expect_links_sound(e.get_first_state(), "(?=a)*");
 }
 
-TEST(RepeatLayout, DISABLED_SetsGetTheirFastKinds_WaitsForBracketExpressions)
+TEST(RepeatLayout, SetsGetTheirFastKinds)
 {
    const morvik::regex narrow("[ab]*");
    EXPECT_EQ(describe(narrow.get_first_state()), "SM0 set_rep{0,} #15 JMP MATCH");
