@@ -1,8 +1,8 @@
 // The (?...) forms end to end: patterns compiled by the real parser and
 // builder, searched by the matcher.  Every search case runs over const
 // char*, std::string::const_iterator and const wchar_t*, which must agree.
-// Cases that need constructs still being built elsewhere (repeats, the
-// escapes) are kept apart and disabled, each naming what it waits for.
+// Constructs the matcher cannot reach through a pattern of its own (\K in
+// odd places) are also run as hand-built programs.
 #include <morvik/regex.hpp>
 
 #include "hand_program.hpp"
@@ -430,10 +430,10 @@ TEST(KeepOut, AStartBeforeTheSearchStartIsRefused)
    EXPECT_FALSE(morvik::regex_search(p + 1, p + 2, m, e, match_prev_avail, p));
 }
 
-// ------------------------------------------------ waiting for other work
+// ------------------------------------------------ next to repeats and escapes
 
-// Waits for the escapes (\K, \2).
-TEST(PerlGroupsPending, DISABLED_KeepOutAndBackReferences)
+// The groups next to \K and back-references.
+TEST(PerlGroupsWithEscapes, KeepOutAndBackReferences)
 {
    EXPECT_EQ(search("a\\Kb", "ab"), "1,2");
    EXPECT_EQ(search("(?=.\\K)", "ab"), "none");

@@ -503,7 +503,7 @@ TEST(EmacsCodeErrors, UnknownCodesAndMissingCodes)
 
 namespace {
 
-// ------------------------------------------------ waiting for other work
+// ------------------------------------------------ next to repeats and escapes
 
 void expect_compile_error(const char* pattern, error_type code, const char* message)
 {
@@ -528,8 +528,8 @@ TEST(PerlGroupsWithRepeats, CompileErrorsAndForms)
    EXPECT_EQ(e.set_expression("(?R)?"), 0u);
 }
 
-// Waits for the escapes.
-TEST(PerlPending, DISABLED_EscapesNextToPerlGroups)
+// Back-references in look-behinds, names in back-references.
+TEST(PerlGroupsWithEscapes, CompileErrorsAndForms)
 {
    expect_compile_error("(a)(?<=\\1)", error_bad_pattern, bad_lookbehind);
    morvik::regex e;
