@@ -15,6 +15,12 @@
  * first pushes a stopper and always unwinds back to it, so between match
  * attempts the stack holds only the sentinel and no extra block.
  *
+ * Whatever a resumed node depends on comes back with the records popped
+ * before it: captures, repeat counters, the case mode (every change of it
+ * is recorded), and a recursion's own captures and counters (its return
+ * leaves a record holding them).  An atomic body that succeeds has its
+ * capture records pushed again below the point where matching resumes.
+ *
  * Included by perl_matcher.hpp; not meant to be included on its own.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP
