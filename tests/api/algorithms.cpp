@@ -80,6 +80,8 @@ TEST(RegexIterator, LaterSearchesSeeTheEarlierText)
    EXPECT_EQ(iterate_both("ab", morvik::regex("^")), (spans{"0,0"}));
    EXPECT_EQ(iterate_both("abab ab", morvik::regex("\\bab")), (spans{"0,2", "5,7"}));
    EXPECT_EQ(iterate_both("abab ab", morvik::regex("\\Bab")), (spans{"2,4"}));
+   EXPECT_EQ(iterate_both("ab", morvik::regex("a|(?<=a)b")), (spans{"0,1", "1,2"})) << "look-behind past the start";
+   EXPECT_EQ(iterate_both("aab", morvik::regex("(?<!a)a")), (spans{"0,1"}));
 }
 
 TEST(RegexIterator, PositionsCountFromTheWholeText)

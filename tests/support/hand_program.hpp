@@ -61,19 +61,6 @@ struct ascii_test_traits {
    {
       return morvik::re_detail::get_default_error_string(e);
    }
-   // ASCII digits and letters, for the default toi (format strings read
-   // numbers through it).
-   int value(char_type c, int radix) const
-   {
-      int v = -1;
-      if (c >= '0' && c <= '9')
-         v = static_cast<int>(c - '0');
-      else if (c >= 'a' && c <= 'z')
-         v = static_cast<int>(c - 'a') + 10;
-      else if (c >= 'A' && c <= 'Z')
-         v = static_cast<int>(c - 'A') + 10;
-      return v < radix ? v : -1;
-   }
 };
 
 // Lays out one program.  Nodes are numbered in the order appended; `next`

@@ -188,12 +188,11 @@ TEST(FormatStrings, TableWithAnOptionalGroup)
    run_table(xay_engine<morvik::wregex, wchar_t>("(a)(b)?"), "wide text");
 }
 
-// Waits for named groups.
-TEST(FormatStrings, DISABLED_NamedGroups)
+TEST(FormatStrings, NamedGroups)
 {
    xay_engine<morvik::regex, char> engine("(?<one>a)|(?<two>b)");
    EXPECT_EQ(engine.run("[$+{one}][$+{two}][$+{none}]", format_default), "[a][][]");
-   EXPECT_EQ(engine.run("?{one}Y:N|?{two}Y:N|?{none}Y", format_all), "Y|N|?{none}Y");
+   EXPECT_EQ(engine.run("(?{one}Y:N)|(?{two}Y:N)|?{none}Y", format_all), "Y|N|?{none}Y");
 }
 
 // Every sequence that can be cut short, cut at every place.  The formats
