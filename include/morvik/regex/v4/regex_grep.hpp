@@ -7,9 +7,9 @@
  * that step, an empty match is followed by one more attempt at the same
  * position for a non-empty match (match_not_null | match_continuous), so
  * a* over aab reports aa, the empty match at b and the one at the end.  A
- * match whose end is not after its start counts as empty, also one that
- * \K inside a look-ahead has reversed, and the matcher never accepts such a
- * match as non-null, so every match is reported once and the scan moves on.
+ * match whose end is not after its start counts as empty (the matcher
+ * refuses the reversed ones \K inside a look-around would make), so the
+ * scan always moves on.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_GREP_HPP
 #define MORVIK_REGEX_V4_REGEX_GREP_HPP

@@ -12,10 +12,10 @@
  * that look behind (line and word anchors, look-behind), so they see the
  * text before the new start.  Progress: after an empty match the next
  * search refuses an empty match at its own start (match_not_initial_null).
- * A match whose end is not after its start counts as empty, also one that
- * \K inside a look-ahead has reversed: no match ends before the position
- * its attempt began at, so the search that goes on from its end cannot
- * find it again.
+ * A match whose end is not after its start counts as empty, also a
+ * reversed one (the matcher refuses those \K inside a look-around would
+ * make): no match ends before the position its attempt began at, so the
+ * search that goes on from its end cannot find it again.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_ITERATOR_HPP
 #define MORVIK_REGEX_V4_REGEX_ITERATOR_HPP

@@ -9,9 +9,9 @@
  * written once: the work is linear in the text plus the replacements.
  *
  * The text before a match runs from the end of the previous match to the
- * start of this one.  \K inside a look-behind can move a match's start
- * before the previous end; such a reversed piece is not copied (there is
- * nothing between the two matches).
+ * start of this one.  Were a match to start before the previous one ended
+ * (\K inside a look-behind could do that; the matcher refuses it), the
+ * reversed piece would not be copied: nothing lies between the two.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_REPLACE_HPP
 #define MORVIK_REGEX_V4_REGEX_REPLACE_HPP

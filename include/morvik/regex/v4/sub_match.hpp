@@ -7,10 +7,11 @@
  * of match_results relies on that, so an unmatched entry is never read for
  * its positions by clients, only for `matched`.
  *
- * A whole match can end before it starts: \K inside a look-ahead moves the
- * start past the position where the match ends.  Such a reversed range
- * reads as empty (length 0, no characters), so nothing ever walks from its
- * start to its end.
+ * A range can run backwards: \K inside a look-ahead moves a match's start
+ * past the position where it ends (the matcher refuses such a match, but
+ * results are also built by other means).  A reversed range reads as empty
+ * (length 0, no characters), so nothing ever walks from its start to its
+ * end.
  */
 #ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
 #define MORVIK_REGEX_V4_SUB_MATCH_HPP
