@@ -20,6 +20,12 @@ morvik::regex_constants::syntax_option_type syntax_of(dialect d)
 
 namespace {
 
+// A line is searched on its own, so ^ and $ belong at its two ends only: a
+// carriage return before the line feed (or a form feed inside the line) is
+// a line separator to the engine, and without this flag $ would match
+// before it and ^ after it, unlike grep.
+const rc::match_flag_type line_flags = rc::match_single_line;
+
 bool is_word_char(char c)
 {
    const unsigned char u = static_cast<unsigned char>(c);
@@ -76,7 +82,7 @@ bool line_matcher::matches(const char* b, const char* e) const
 {
    // Any match will do: under POSIX rules this spares the search for the
    // longest one, and no capture is read.
-   const rc::match_flag_type quick = rc::match_any | rc::match_nosubs;
+   const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
    morvik::cmatch what;
    for (const pattern& p : m_patterns) {
       if (m_whole_line) {
@@ -113,10 +119,10 @@ bool line_matcher::next_of(const pattern& p, const char* b, const char* e, const
                            morvik::cmatch& what) const
 {
    if (m_whole_line)
-      return from == b && !(after_empty && b == e) && morvik::regex_match(b, e, what, p.re);
+      return from == b && !(after_empty && b == e) && morvik::regex_match(b, e, what, p.re, line_flags);
    if (p.word_check)
       return next_word(p, b, e, from, after_empty, what);
-   const rc::match_flag_type f = after_empty ? rc::match_not_initial_null : rc::match_default;
+   const rc::match_flag_type f = line_flags | (after_empty ? rc::match_not_initial_null : rc::match_default);
    return morvik::regex_search(from, e, what, p.re, f, b);
 }
 
@@ -124,7 +130,8 @@ bool line_matcher::next_word(const pattern& p, const char* b, const char* e, con
                              morvik::cmatch& what) const
 {
    for (const char* start = from; start <= e;) {
-      const rc::match_flag_type f = after_empty && start == from ? rc::match_not_initial_null : rc::match_default;
+      const rc::match_flag_type f =
+         line_flags | (after_empty && start == from ? rc::match_not_initial_null : rc::match_default);
       if (!morvik::regex_search(start, e, what, p.re, f, b))
          return false;
       const char* first = what[0].first;
@@ -139,7 +146,7 @@ bool line_matcher::next_word(const pattern& p, const char* b, const char* e, con
             break;
          if (!word_bounded(b, e, first, end))
             continue;
-         rc::match_flag_type g = rc::match_not_eol | rc::match_not_eob;
+         rc::match_flag_type g = line_flags | rc::match_not_eol | rc::match_not_eob;
          if (first != b)
             g |= rc::match_prev_avail;
          if (morvik::regex_match(first, end, what, p.re, g))

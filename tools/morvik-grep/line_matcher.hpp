@@ -7,8 +7,8 @@
  * separate expressions rather than joined with "|": the dialects spell
  * alternation differently and a join would renumber back-references.  The
  * next match of a line is the leftmost one of all patterns, the longest at
- * a tie.  Lines never contain their terminator, so ^, $ and the dot need no
- * special flags.
+ * a tie.  Lines never contain their line feed, and are searched with ^
+ * and $ tied to their two ends (a carriage return is no line break here).
  *
  * -x is a whole-text match (regex_match) of the line.  -w follows GNU grep:
  * a match counts only when the characters on both sides of it are not word

@@ -320,8 +320,8 @@ const char* usage_text()
           "      --version             print the version and exit\n"
           "\n"
           "A file with a NUL byte in its first 32 KiB is binary: for it a selected line is reported\n"
-          "as \"Binary file NAME matches\".  Exit status: 0 if a line (with -L, a file) was selected,\n"
-          "1 if none was, 2 if an error occurred.\n";
+          "as \"Binary file NAME matches\".  Exit status: 0 if a line was selected (with -L too),\n"
+          "1 if none was, 2 if an error occurred (0 with -q when a line was selected).\n";
 }
 
 #ifndef MORVIK_GREP_VERSION

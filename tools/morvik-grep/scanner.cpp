@@ -283,7 +283,9 @@ void scan(line_source& src, const std::string& name, const options& opt, bool wi
       out += std::to_string(selected);
       out += '\n';
    }
-   sink.report.selected = opt.files_without_match ? selected == 0 : selected != 0;
+   // As with GNU grep 3.8, -L too succeeds when some line was selected,
+   // not when some file was listed.
+   sink.report.selected = selected != 0;
 }
 
 } // namespace morvik_grep

@@ -42,7 +42,7 @@ struct palette {
 struct file_report {
    std::string out;             // for standard output
    std::string err;             // for standard error
-   bool        selected = false; // a line was selected (with -L: the file was listed)
+   bool        selected = false; // a line was selected
    bool        failed   = false; // an error was reported
 };
 
