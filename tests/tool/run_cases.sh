@@ -60,6 +60,8 @@ while IFS=$'\t' read -r g name status want_out want_err command; do
    got_out=${got_out%x*}
    got_err=$(cat "$work/.stderr"; echo x)
    got_err=${got_err%x}
+   # Windows writes messages in text mode: compare them with bare line feeds.
+   got_err=${got_err//$'\r\n'/$'\n'}
    ok=1
    [ "$rc" = "$status" ] || ok=0
    agrees "$want_out" "$got_out" || ok=0
