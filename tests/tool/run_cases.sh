@@ -9,9 +9,9 @@
 # stdout and stderr are printf %b texts; "-" stands for nothing, and a
 # leading "*" asks only that the text contain the rest.  The command is a
 # bash command run in WORK_DIR in which G runs the tool.  A name ending
-# in "@posix" is skipped when the tool runs under an emulator (Wine does
-# not show symbolic links as such), one ending in "@user" when running as
-# root (root reads files whatever their mode).
+# in "@posix" is skipped when the tool runs under an emulator (Windows has
+# no /dev), one ending in "@user" when running as root (root reads files
+# whatever their mode).
 set -uo pipefail
 
 tool=$1 cases=$2 work=$3 group=$4

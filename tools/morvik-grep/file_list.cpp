@@ -9,6 +9,16 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#if defined(_WIN32)
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <windows.h>
+#endif
+
 namespace morvik_grep {
 
 namespace {
@@ -24,8 +34,9 @@ bool is_wildcard(const std::string& s)
 bool is_symbolic_link(const char* path)
 {
 #if defined(_WIN32)
-   (void)path;
-   return false;
+   // Symbolic links and junctions are both reparse points.
+   const DWORD a = ::GetFileAttributesA(path);
+   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 #else
    struct stat st;
    return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);

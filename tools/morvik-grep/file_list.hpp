@@ -9,8 +9,9 @@
 // last; a directory operand with -r stands for "DIR/*", every file under
 // it; no operand with -r stands for the working directory, printed
 // without a "./" prefix as grep does.  While recursing, symbolic links to
-// directories are not followed (as with grep -r), which also keeps a link
-// loop from being walked until the paths overflow.
+// directories (on Windows, reparse points) are not followed, as with
+// grep -r, which also keeps a link loop from being walked until the paths
+// overflow.
 //
 // Problems found here (a missing file, a directory without -r, a wildcard
 // that names nothing, a path too long for the listing's buffers) become
