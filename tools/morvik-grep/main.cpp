@@ -149,13 +149,13 @@ void search_item(const input_item& item, const run_context& ctx, report_sink& si
          scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
          return;
       }
-      mapped_source src(item.path.c_str());
-      // The paged view leaves a file it cannot hold (2 GiB or more) empty:
-      // searching that emptiness would report a silent "no match".
-      if (static_cast<long long>(src.size()) != static_cast<long long>(st.st_size)) {
+      // The paged view holds files below 2 GiB; say so plainly rather than
+      // with the view's "Unable to read file.".
+      if (static_cast<long long>(st.st_size) > 2147483647LL) {
          report_problem(r, item.name, "File too large");
          return;
       }
+      mapped_source src(item.path.c_str());
       scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
    } catch (const std::exception& e) {
       // "Unable to open file.", "Unable to read file.", the matcher's

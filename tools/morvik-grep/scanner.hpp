@@ -83,7 +83,6 @@ public:
    explicit mapped_source(const char* path);
    bool next(std::string& line) override;
    bool binary() const override { return m_binary; }
-   long size() const { return m_view.size(); }
 
 private:
    morvik::re_detail::mapfile          m_view;   // the file
