@@ -115,6 +115,12 @@ struct run_context {
    const std::atomic<bool>* cancel;    // set when no more output is wanted
 };
 
+// A function, so that the test stays quiet where off_t is 32 bits wide.
+bool too_large_for_view(long long size)
+{
+   return size > 2147483647LL;
+}
+
 void search_item(const input_item& item, const run_context& ctx, report_sink& sink)
 {
    file_report& r = sink.report;
@@ -151,7 +157,7 @@ void search_item(const input_item& item, const run_context& ctx, report_sink& si
       }
       // The paged view holds files below 2 GiB; say so plainly rather than
       // with the view's "Unable to read file.".
-      if (static_cast<long long>(st.st_size) > 2147483647LL) {
+      if (too_large_for_view(st.st_size)) {
          report_problem(r, item.name, "File too large");
          return;
       }
