@@ -10,8 +10,8 @@
 # leading "*" asks only that the text contain the rest.  The command is a
 # bash command run in WORK_DIR in which G runs the tool.  A name ending
 # in "@posix" is skipped when the tool runs under an emulator (Windows has
-# no /dev), one ending in "@user" when running as root (root reads files
-# whatever their mode).
+# no /dev), one ending in "@windows" when it does not, one ending in
+# "@user" when running as root (root reads files whatever their mode).
 set -uo pipefail
 
 tool=$1 cases=$2 work=$3 group=$4
@@ -49,7 +49,8 @@ agrees() {
 while IFS=$'\t' read -r g name status want_out want_err command; do
    [ -z "$g" ] || [ "${g:0:1}" = "#" ] && continue
    [ "$g" = "$group" ] || continue
-   if [[ "$name" == *@posix && ${#emulator[@]} -gt 0 ]] || [[ "$name" == *@user && $(id -u) -eq 0 ]]; then
+   if [[ "$name" == *@posix && ${#emulator[@]} -gt 0 ]] || [[ "$name" == *@windows && ${#emulator[@]} -eq 0 ]] ||
+      [[ "$name" == *@user && $(id -u) -eq 0 ]]; then
       echo "skip $name"
       skipped=$((skipped + 1))
       continue

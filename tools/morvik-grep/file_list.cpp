@@ -120,7 +120,16 @@ input_list collect_inputs(const options& opt)
             item.name.erase(0, 2);
       return list;
    }
-   for (const std::string& operand : opt.operands) {
+   for (const std::string& given : opt.operands) {
+      std::string operand = given;
+#if defined(_WIN32)
+      // The listing splits wildcards at "/" only; a backslash cannot be
+      // part of a Windows file name, so it is a separator here too.
+      if (is_wildcard(operand))
+         for (char& c : operand)
+            if (c == '\\')
+               c = '/';
+#endif
       if (operand == "-") {
          input_item in;
          in.name           = "(standard input)";

@@ -37,8 +37,15 @@
 #include <sys/types.h>
 
 #if defined(_WIN32)
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
 #  include <fcntl.h>
 #  include <io.h>
+#  include <windows.h>
 #else
 #  include <unistd.h>
 #endif
@@ -56,6 +63,24 @@ bool stdout_is_terminal()
 #else
    const char* term = std::getenv("TERM");
    return isatty(STDOUT_FILENO) != 0 && term && std::strcmp(term, "dumb") != 0;
+#endif
+}
+
+// A Windows console shows the colour sequences only once asked to; where
+// it cannot be asked (an older console), colour is dropped.
+bool console_takes_colours()
+{
+#if defined(_WIN32)
+   if (!_isatty(_fileno(stdout)))
+      return true; // a pipe or a file takes the bytes as they are
+   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+   DWORD mode = 0;
+   if (!::GetConsoleMode(out, &mode))
+      return true; // a terminal that is no console (a pty through msys)
+   const DWORD vt = 0x0004; // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+   return (mode & vt) != 0 || ::SetConsoleMode(out, mode | vt) != 0;
+#else
+   return true;
 #endif
 }
 
@@ -286,7 +311,9 @@ int run(int argc, const char* const* argv)
       return 2;
    }
 
-   const bool colour = opt.colour == colour_mode::always || (opt.colour == colour_mode::automatic && stdout_is_terminal());
+   const bool colour =
+      (opt.colour == colour_mode::always || (opt.colour == colour_mode::automatic && stdout_is_terminal())) &&
+      console_takes_colours();
    const palette pal = colour ? palette::colours() : palette();
 
    const input_list inputs = collect_inputs(opt);
