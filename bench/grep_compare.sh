@@ -53,7 +53,7 @@ cases=(
    "-P|\\d{2,}"
 )
 
-echo "| text | pattern | morvik-grep | reference | reference ms |"
+echo "| text | pattern | morvik-grep ms | reference | reference ms |"
 echo "|---|---|---:|---|---:|"
 for text in "$texts"/*.txt; do
    [ -f "$text" ] || continue
