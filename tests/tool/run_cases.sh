@@ -25,7 +25,6 @@ cd "$work" || exit 1
 . "$(dirname "$cases")/fixtures.sh"
 
 G() { "${emulator[@]}" "$tool" "$@"; }
-export -f G 2>/dev/null || true
 
 passed=0 failed=0 skipped=0
 
