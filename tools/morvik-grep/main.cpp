@@ -11,7 +11,9 @@
  * thread prints as it goes.
  *
  * Output is written byte for byte (binary mode on Windows too), so a line
- * comes out exactly as it was read, followed by one line feed.
+ * comes out exactly as it was read, followed by one line feed.  The tool
+ * keeps the C locale: a byte is a character, and classes and case are
+ * those of ASCII, whatever the environment says.
  */
 #include "file_list.hpp"
 #include "line_matcher.hpp"
