@@ -98,6 +98,12 @@ void add_listing(input_list& list, const std::string& wild, const std::string& s
    list.expanded = true;
    if (list.items.size() == before && is_wildcard(shown_as))
       list.items.push_back(problem_item(shown_as, std::strerror(ENOENT)));
+   // A wildcard without a directory is listed from "." and its paths come
+   // back as "./name"; they are printed as the shell would name them.
+   if (wild.find('/') == std::string::npos)
+      for (std::size_t i = before; i < list.items.size(); ++i)
+         if (list.items[i].name.compare(0, 2, "./") == 0)
+            list.items[i].name.erase(0, 2);
 }
 
 } // namespace
@@ -115,9 +121,6 @@ input_list collect_inputs(const options& opt)
          return list;
       }
       add_listing(list, "*", ".", true);
-      for (input_item& item : list.items)
-         if (item.name.compare(0, 2, "./") == 0)
-            item.name.erase(0, 2);
       return list;
    }
    for (const std::string& given : opt.operands) {

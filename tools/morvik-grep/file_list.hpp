@@ -7,11 +7,12 @@
 // library's file search does it: every sub-directory first, depth first,
 // each in the platform's listing order, and the directory's own files
 // last; a directory operand with -r stands for "DIR/*", every file under
-// it; no operand with -r stands for the working directory, printed
-// without a "./" prefix as grep does.  While recursing, symbolic links to
-// directories (on Windows, reparse points) are not followed, as with
-// grep -r, which also keeps a link loop from being walked until the paths
-// overflow.
+// it; no operand with -r stands for "*", the working directory.  The
+// listing names the files of a wildcard without a directory "./name";
+// they are printed without that prefix, as the shell (and so grep) would
+// name them.  While recursing, symbolic links to directories (on Windows,
+// reparse points) are not followed, as with grep -r, which also keeps a
+// link loop from being walked until the paths overflow.
 //
 // Problems found here (a missing file, a directory without -r, a wildcard
 // that names nothing, a path too long for the listing's buffers) become
