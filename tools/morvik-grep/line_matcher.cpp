@@ -1,5 +1,7 @@
 #include "line_matcher.hpp"
 
+#include <cstring>
+
 namespace morvik_grep {
 
 namespace rc = morvik::regex_constants;
@@ -76,14 +78,39 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       }
       m_patterns.push_back(p);
    }
+   // The start maps are only read here; a line's verdict still comes from
+   // the matcher whenever one of its bytes may start a match.
+   m_filtered = !m_whole_line && !m_patterns.empty();
+   std::memset(m_starts, 0, sizeof m_starts);
+   for (const pattern& p : m_patterns) {
+      if (p.re.get_restart_type() != morvik::regbase::restart_any || p.re.can_be_null()) {
+         m_filtered = false;
+         break;
+      }
+      const unsigned char* map = p.re.get_map();
+      for (int c = 0; c < 256; ++c)
+         m_starts[c] = m_starts[c] || (map[c] & morvik::re_detail::mask_any) != 0;
+   }
 }
 
-bool line_matcher::matches(const char* b, const char* e) const
+bool line_matcher::may_start(const char* b, const char* e) const
 {
+   // The hot loop of a search that rejects most lines: one table lookup
+   // per byte.
+   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(b); p != reinterpret_cast<const unsigned char*>(e); ++p) {
+      if (m_starts[*p])
+         return true;
+   }
+   return false;
+}
+
+bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+{
+   if (m_filtered && !may_start(b, e))
+      return false;
    // Any match will do: under POSIX rules this spares the search for the
    // longest one, and no capture is read.
    const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
-   morvik::cmatch what;
    for (const pattern& p : m_patterns) {
       if (m_whole_line) {
          if (morvik::regex_match(b, e, what, p.re, quick))
