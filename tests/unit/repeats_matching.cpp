@@ -158,6 +158,21 @@ const search_case search_cases[] = {
    {"a*?ab", perl, "aaaab", match_default, "0,5"},
    {".{0,2}?ab", perl, "aaaab", match_default, "1,5"},
    {"\\w\\{0,2\\}?ab", emacs, "aaaab", match_default, "1,5"},
+   // A leading repeat that must run once: the search tries only the
+   // positions its body can start at, and still finds every match (after
+   // group marks, with a nullable body, at the end of the text, under POSIX
+   // rules and with match_any).
+   {"\\d{2,}", perl, "ab 1 234", match_default, "5,8"},
+   {"\\d+", perl, "abc", match_default, "none"},
+   {"(\\d+)x", perl, "9 12x", match_default, "2,5 2,4"},
+   {"((a)+)b", perl, "xab", match_default, "1,3 1,2 1,2"},
+   {"(?:ab)+c", perl, "aab abc ababc", match_default, "4,7"},
+   {"(a?)+b", perl, "xxb", match_default, "2,3 2,2"},
+   {"(a|)+$", perl, "xy", match_default, "2,2 2,2"},
+   {"a{1,}$", perl, "baa", match_default, "1,3"},
+   {"x+y", perl, "xxy", match_any, "0,3"},
+   {"[a-z]+ing", extended, "Sing singing", match_default, "5,12"},
+   {"a+", extended, "bbaaa", match_default, "2,5"},
    // POSIX rules and the basic group.
    {"a*", extended, "aaa", match_default, "0,3"},
    {"(ab|a)(c|bcd)", extended, "abcd", match_default, "0,4 0,1 1,4"},

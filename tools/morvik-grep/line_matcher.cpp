@@ -83,13 +83,15 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    m_filtered = !m_whole_line && !m_patterns.empty();
    std::memset(m_starts, 0, sizeof m_starts);
    for (const pattern& p : m_patterns) {
-      if (p.re.get_restart_type() != morvik::regbase::restart_any || p.re.can_be_null()) {
+      unsigned char mask = 0;
+      bool empty = false;
+      const unsigned char* map = morvik::re_detail::search_start_map(p.re, mask, empty);
+      if (p.re.get_restart_type() != morvik::regbase::restart_any || empty) {
          m_filtered = false;
          break;
       }
-      const unsigned char* map = p.re.get_map();
       for (int c = 0; c < 256; ++c)
-         m_starts[c] = m_starts[c] || (map[c] & morvik::re_detail::mask_any) != 0;
+         m_starts[c] = m_starts[c] || (map[c] & mask) != 0;
    }
 }
 

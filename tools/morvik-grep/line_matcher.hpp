@@ -11,7 +11,7 @@
  * and $ tied to their two ends (a carriage return is no line break here).
  *
  * Most lines of a search hold no character that can begin a match: each
- * expression's start map says which bytes can, and a line without one of
+ * search's start map (search_start_map) says which bytes can, and a line without one of
  * them is answered "no" by a byte scan, without a matcher.  The scan asks
  * exactly what the engine's own search loop would ask before it gives up,
  * so it is used only for expressions whose search runs that loop (restart

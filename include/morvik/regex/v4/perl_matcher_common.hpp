@@ -252,10 +252,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_prefix()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
 {
-   const unsigned char* _map = re.get_map();
+   unsigned char mask = 0;
+   bool empty = false;
+   const unsigned char* _map = search_start_map(re, mask, empty);
    for (;;) {
       // The hot loop: one start-map lookup per position that cannot start.
-      while ((position != last) && !can_start(*position, _map, static_cast<unsigned char>(mask_any)))
+      while ((position != last) && !can_start(*position, _map, mask))
          ++position;
       if (position == last) {
          if (re.can_be_null())
