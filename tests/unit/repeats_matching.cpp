@@ -158,6 +158,15 @@ const search_case search_cases[] = {
    {"a*?ab", perl, "aaaab", match_default, "0,5"},
    {".{0,2}?ab", perl, "aaaab", match_default, "1,5"},
    {"\\w\\{0,2\\}?ab", emacs, "aaaab", match_default, "1,5"},
+   // A lazy leading run that ends where its continuation cannot start
+   // resumes the search behind it, without losing a later match.
+   {"[a-z]+?ing", perl, "ab singing", match_default, "3,7"},
+   {"a+?b", perl, "aaxab", match_default, "3,5"},
+   {"[ab]+?c", perl, "abxbac", match_default, "3,6"},
+   {"a*?b", perl, "aaxb", match_default, "3,4"},
+   {"(a+?)b", perl, "aa ab", match_default, "3,5 3,4"},
+   {"x+y", perl, "xxzxy", match_any, "3,5"},
+   {"[a-z]+ing", extended, "abc doing", match_any, "4,9"},
    // A leading repeat that must run once: the search tries only the
    // positions its body can start at, and still finds every match (after
    // group marks, with a nullable body, at the end of the text, under POSIX
