@@ -302,6 +302,13 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
    const unsigned char* _map = re.get_map();
    if (match_prefix())
       return true;
+   // Under match_single_line ^ holds only at the backstop, which no later
+   // line start can be: one attempt decides, and searching a line of text
+   // skips the scan for separators.  (A partial match may still be
+   // reported from the end of the text, so that search scans on.)
+   if ((m_match_flags & regex_constants::match_single_line) &&
+       !(m_match_flags & regex_constants::match_partial) && (std::distance(backstop, search_base) >= 0))
+      return false;
    while (position != last) {
       while ((position != last) && !is_separator(*position))
          ++position;
