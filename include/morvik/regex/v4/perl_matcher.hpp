@@ -312,7 +312,7 @@ public:
 
    perl_matcher(BidiIterator first, BidiIterator end, results_type& what, const regex_type& e, match_flag_type f,
                 BidiIterator l_base)
-      : m_result(what), base(first), last(end), position(first), backstop(l_base), re(e),
+      : m_result(what), m_temp_match(what.get_allocator()), base(first), last(end), position(first), backstop(l_base), re(e),
         traits_inst(checked_traits(e)), m_independent(false), next_count(&rep_obj), rep_obj(&next_count)
    {
       construct_init(e, f);
@@ -468,7 +468,7 @@ private:
    static const matcher_proc_type s_find_vtable[regbase::restart_count];
 
    results_type&                                  m_result;       // the caller's result
-   std::unique_ptr<results_type>                  m_temp_match;   // scratch result under POSIX rules
+   results_type                                   m_temp_match;   // scratch result under POSIX rules (a member: no allocation per call)
    results_type*                                  m_presult;      // the result being written
    BidiIterator                                   base;           // start of the range
    BidiIterator                                   last;           // end of the range

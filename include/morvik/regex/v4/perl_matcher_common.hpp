@@ -62,8 +62,7 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
          m_match_flags |= regex_constants::match_posix;
    }
    if (m_match_flags & regex_constants::match_posix) {
-      m_temp_match.reset(new results_type(m_result.get_allocator()));
-      m_presult = m_temp_match.get();
+      m_presult = &m_temp_match;
    } else {
       m_presult = &m_result;
    }
