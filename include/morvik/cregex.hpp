@@ -6,5 +6,6 @@
 #define MORVIK_CREGEX_HPP
 
 #include <morvik/regex/config.hpp>
+#include <morvik/regex/v4/cregex.hpp>
 
 #endif

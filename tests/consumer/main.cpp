@@ -1,5 +1,6 @@
 // Uses the installed headers and the exported symbols of the library; exits
 // non-zero (with a message) when anything is missing or wrong.
+#include <morvik/cregex.hpp>
 #include <morvik/regex.hpp>
 
 #include <cstdio>
@@ -19,6 +20,14 @@ int main()
       if (e.code() != morvik::regex_constants::error_paren)
          ++failures;
    }
+   morvik::regex_tA e = {};
+   morvik::regmatch_t m[2];
+   if (morvik::regcompA(&e, "a(b)c", morvik::REG_EXTENDED) != 0 || morvik::regexecA(&e, "xabcx", 2, m, 0) != 0 ||
+       m[0].rm_so != 1 || m[0].rm_eo != 4 || m[1].rm_so != 2 || m[1].rm_eo != 3) {
+      std::printf("regcompA/regexecA failed\n");
+      ++failures;
+   }
+   morvik::regfreeA(&e);
    void* block = morvik::re_detail::get_mem_block();
    morvik::re_detail::put_mem_block(block);
    std::printf("consumer: %s\n", failures ? "FAILED" : "ok");

@@ -148,13 +148,13 @@ struct regex_data : public named_subexpressions {
    regex_data()
       : m_ptraits(new regex_traits_wrapper<traits>()), m_flags(0), m_status(0), m_expression(nullptr),
         m_expression_len(0), m_mark_count(0), m_first_state(nullptr), m_restart_type(0), m_startmap{},
-        m_can_be_null(0), m_word_mask(0), m_has_recursions(false)
+        m_can_be_null(0), m_word_mask(0), m_has_recursions(false), m_reads_captures(false)
    {
    }
    explicit regex_data(const std::shared_ptr<regex_traits_wrapper<traits> >& t)
       : m_ptraits(t), m_flags(0), m_status(0), m_expression(nullptr), m_expression_len(0), m_mark_count(0),
         m_first_state(nullptr), m_restart_type(0), m_startmap{}, m_can_be_null(0), m_word_mask(0),
-        m_has_recursions(false)
+        m_has_recursions(false), m_reads_captures(false)
    {
    }
 
@@ -172,6 +172,7 @@ struct regex_data : public named_subexpressions {
    std::uint32_t                                  m_word_mask;      // traits mask of the "w" class
    std::vector<std::pair<std::size_t, std::size_t> > m_subs;        // pattern offsets of group n's ( and )
    bool                                           m_has_recursions; // the program recurses
+   bool                                           m_reads_captures; // back-references, conditions or recursions
 };
 
 // The shared, immutable body of a basic_regex.

@@ -18,9 +18,10 @@
  * step over one string by its terminator.
  *
  * The start-map walks follow `next` links and stop at the first node that
- * decides the first character.  Each repeat is expanded at most once per
- * walk (the bad-repeat set), one recursion is followed at a time, and the
- * walks' own nesting is bounded (max_analysis_depth): past the bound, or
+ * decides the first character.  Each repeat and each alternative is
+ * expanded at most once per walk (the bad-repeat set, the entered
+ * alternatives), one recursion is followed at a time, and the walks' own
+ * nesting is bounded (max_analysis_depth): past the bound, or
  * wherever the analysis cannot decide, every character is marked possible,
  * which only costs search speed.
  */
@@ -33,12 +34,14 @@
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/states.hpp>
 
+#include <bitset>
 #include <cassert>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -333,11 +336,23 @@ protected:
    m_type                     m_upper_mask;    // class "upper"
    m_type                     m_alpha_mask;    // class "alpha"
 
+   // Whether the end mark of group n (32 or more) has been appended: the
+   // parser's check of back-references to groups m_backrefs cannot hold.
+   bool end_mark_written(int n) const
+   {
+      if (m_last_state && m_last_state->type == syntax_element_endmark &&
+          static_cast<const re_brace*>(m_last_state)->index == n)
+         return true;
+      return n >= 0 && static_cast<std::size_t>(n) < m_end_marks.size() && m_end_marks[static_cast<std::size_t>(n)];
+   }
+
 private:
    // Analysis state, private to finalisation.
    int                                 m_analysis_depth; // nesting of create_startmap / calculate_backstep
    std::vector<const re_syntax_base*>  m_reentries;      // recursions whose return path is being walked
    std::map<const re_syntax_base*, int> m_backstep_memo;  // widths already computed for this look-behind
+   std::set<const re_syntax_base*>     m_entered_alts;   // alternatives entered in the current walk
+   std::vector<bool>                   m_end_marks;      // entry n: group n's end mark was appended (n >= 32)
 
    basic_regex_creator(const basic_regex_creator&) = delete;
    basic_regex_creator& operator=(const basic_regex_creator&) = delete;
@@ -402,6 +417,15 @@ re_syntax_base* basic_regex_creator<charT, traits>::append_state(syntax_element_
 {
    if (t == syntax_element_backref)
       m_has_backrefs = true;
+   // An end mark is complete (its index written) once something follows it.
+   if (m_last_state && m_last_state->type == syntax_element_endmark) {
+      const int index = static_cast<re_brace*>(m_last_state)->index;
+      if (index >= 32) {
+         if (m_end_marks.size() <= static_cast<std::size_t>(index))
+            m_end_marks.resize(static_cast<std::size_t>(index) + 1);
+         m_end_marks[static_cast<std::size_t>(index)] = true;
+      }
+   }
    m_pdata->m_data.align();
    if (m_last_state)
       m_last_state->next.i = static_cast<std::ptrdiff_t>(m_pdata->m_data.size()) - getoffset(m_last_state);
@@ -654,6 +678,7 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    std::memset(m_pdata->m_startmap, 0, sizeof(m_pdata->m_startmap));
    m_pdata->m_can_be_null = 0;
    m_bad_repeats = 0;
+   m_entered_alts.clear();
    create_startmap(m_pdata->m_first_state, m_pdata->m_startmap, &(m_pdata->m_can_be_null), mask_all);
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
@@ -678,6 +703,9 @@ template <class charT, class traits>
 void basic_regex_creator<charT, traits>::fixup_pointers(re_syntax_base* state)
 {
    while (state) {
+      if (state->type == syntax_element_backref || state->type == syntax_element_assert_backref ||
+          state->type == syntax_element_recurse)
+         m_pdata->m_reads_captures = true;
       switch (state->type) {
       case syntax_element_recurse:
          m_has_recursions = true;
@@ -790,8 +818,10 @@ void basic_regex_creator<charT, traits>::create_startmaps(re_syntax_base* state)
       re_alt* node = static_cast<re_alt*>(v.back().second);
       v.pop_back();
       m_bad_repeats = 0;
+      m_entered_alts.clear();
       create_startmap(node->next.p, node->_map, &node->can_be_null, mask_take);
       m_bad_repeats = 0;
+      m_entered_alts.clear();
       create_startmap(node->alt.p, node->_map, &node->can_be_null, mask_skip);
       node->type = get_repeat_type(node);
    }
@@ -906,10 +936,14 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
             create_startmap(state->next.p, nullptr, pnull, mask);
          return;
       case syntax_element_soft_buffer_end:
+         // \Z may match before any run of trailing line separators.
          if (l_map) {
             l_map[0] |= mask_init;
             l_map[static_cast<unsigned>('\n')] |= mask;
+            l_map[static_cast<unsigned>('\f')] |= mask;
             l_map[static_cast<unsigned>('\r')] |= mask;
+            if (sizeof(charT) > 1)
+               l_map[0x85] |= mask;
          }
          if (pnull)
             *pnull |= mask;
@@ -920,12 +954,20 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
          return;
       case syntax_element_word_start:
       case syntax_element_word_end: {
+         // The word filter applies to what follows the assertion only, not
+         // to what other branches of this walk have already put in l_map:
+         // entries that had the mask before are kept.  (A bit set, not a
+         // second map: this frame nests as deep as the analysis does.)
+         std::bitset<(1u << 8)> had;
+         if (l_map)
+            for (unsigned i = 0; i < (1u << 8); ++i)
+               had[i] = (l_map[i] & mask) != 0;
          create_startmap(state->next.p, l_map, pnull, mask);
          if (l_map) {
             const bool keep_words = state->type == syntax_element_word_start;
             l_map[0] |= mask_init;
             for (unsigned i = 0; i < (1u << 8); ++i)
-               if (m_traits.isctype(static_cast<charT>(i), m_word_mask) != keep_words)
+               if (!had[i] && m_traits.isctype(static_cast<charT>(i), m_word_mask) != keep_words)
                   l_map[i] &= static_cast<unsigned char>(~mask);
          }
          return;
@@ -952,7 +994,13 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
                *pnull |= mask;
             return;
          }
-         if (is_bad_repeat(state)) {
+         // A second entry in one walk, into a repeat or into an
+         // alternative whose map is still to come, answers "anything":
+         // paths that meet again at a run of nullable alternatives would
+         // otherwise be walked once per path, 2^n times for n of them.
+         const bool reentered = (state->type == syntax_element_alt) ? !m_entered_alts.insert(state).second
+                                                                    : is_bad_repeat(state);
+         if (reentered) {
             set_all_masks(l_map, mask);
             if (pnull)
                *pnull |= mask;

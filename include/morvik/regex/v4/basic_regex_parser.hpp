@@ -18,6 +18,13 @@
  * only at the start of the current alternative, atom or group, which no
  * pending link crosses.
  *
+ * Escapes are decided by the escape syntax type of the character after the
+ * backslash; `unescape_character` turns the character escapes into one
+ * character for literals and sets alike.  A bracket expression is read
+ * element by element into a basic_char_set, which the builder compiles at
+ * its closing ]; every read inside it is preceded by an end-of-pattern
+ * check, so a set cut short is an error, never a read past the pattern.
+ *
  * Every syntax error goes through `fail`: the first error's code is kept
  * in the expression's status, the parse stops (m_position moves to the
  * end), and unless no_except is in force a regex_error is thrown.
@@ -38,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,8 +133,25 @@ protected:
    bool perl_extensions_allowed() const;
    bool parse_anchor(syntax_element_type t);
    bool parse_bad_repeat_start(const char* message);
+   void skip_repeat_space();
+   bool fail_repeat_brace();
    bool not_yet(regex_constants::error_type code);
    bool parse_basic_word_escape(bool negate);
+
+   // Escapes and bracket expressions.
+   enum : int { first_name_hash = 10000 }; // back-reference indexes from here on are name hashes
+   bool parse_class_escape(bool negate);
+   bool parse_property_escape(bool negate);
+   bool parse_extended_backref();
+   bool parse_line_ending_escape();
+   bool append_backref(int index);
+   bool group_closed(long long n) const;
+   charT fail_escape(const charT* escape, regex_constants::error_type code, const char* message);
+   charT unescape_hex(const charT* escape);
+   charT unescape_octal(const charT* escape);
+   charT unescape_named(const charT* escape);
+   bool parse_set_class_escape(char_set_type& char_set);
+   digraph<charT> parse_collating_element();
 };
 
 template <class charT, class traits>
@@ -616,6 +641,922 @@ bool basic_regex_parser<charT, traits>::parse_basic_escape()
    }
 }
 
+// ---------------------------------------------------------------- repeats
+
+// Wraps the last atom in rep ... jump, inserting the repeat node in front
+// of the atom after the fact.  The atom is the group that closed last (its
+// startmark is at m_paren_start), the last character of a literal run
+// (split off into a node of its own), or the last node.  A possessive
+// repeat is then wrapped once more in an independent group.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t low, std::uint32_t high)
+{
+   bool greedy = true;
+   bool possessive = false;
+   if ((m_position != m_end) && perl_extensions_allowed()) {
+      if (syntax_at(m_position) == regex_constants::syntax_question) {
+         ++m_position;
+         greedy = false;
+      }
+      if (perl_group() && (m_position != m_end) && (syntax_at(m_position) == regex_constants::syntax_plus)) {
+         ++m_position;
+         possessive = true;
+      }
+   }
+   if (!this->m_last_state) {
+      fail(regex_constants::error_badrepeat, m_position - m_base, "Nothing to repeat.");
+      return false;
+   }
+
+   std::ptrdiff_t insert_point;
+   switch (this->m_last_state->type) {
+   case syntax_element_endmark:
+      insert_point = m_paren_start;
+      break;
+   case syntax_element_literal:
+      if (static_cast<re_literal*>(this->m_last_state)->length > 1) {
+         // Only the last character is repeated: it moves to a node of its
+         // own.  It is stored already translated, so it is copied as is.
+         re_literal* lit = static_cast<re_literal*>(this->m_last_state);
+         const charT c = reinterpret_cast<charT*>(lit + 1)[lit->length - 1];
+         --(lit->length);
+         lit = static_cast<re_literal*>(this->append_state(syntax_element_literal, sizeof(re_literal) + sizeof(charT)));
+         lit->length = 1;
+         *reinterpret_cast<charT*>(lit + 1) = c;
+      }
+      insert_point = this->getoffset(this->m_last_state);
+      break;
+   case syntax_element_startmark:
+   case syntax_element_start_line:
+   case syntax_element_end_line:
+   case syntax_element_word_boundary:
+   case syntax_element_within_word:
+   case syntax_element_word_start:
+   case syntax_element_word_end:
+   case syntax_element_buffer_start:
+   case syntax_element_buffer_end:
+   case syntax_element_jump:
+   case syntax_element_alt:
+   case syntax_element_soft_buffer_end:
+   case syntax_element_restart_continue:
+   case syntax_element_backstep:
+      fail(regex_constants::error_badrepeat, m_position - m_base);
+      return false;
+   default:
+      insert_point = this->getoffset(this->m_last_state);
+      break;
+   }
+
+   re_repeat* rep =
+      static_cast<re_repeat*>(this->insert_state(insert_point, syntax_element_rep, re_repeater_size));
+   rep->min = low;
+   rep->max = high;
+   rep->greedy = greedy;
+   rep->leading = false;
+   const std::ptrdiff_t rep_off = this->getoffset(rep);
+   re_jump* back = static_cast<re_jump*>(this->append_state(syntax_element_jump, sizeof(re_jump)));
+   back->alt.i = rep_off - this->getoffset(back);
+   this->m_pdata->m_data.align();
+   // Appending may have moved the storage.
+   rep = static_cast<re_repeat*>(this->getaddress(rep_off));
+   rep->alt.i = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - rep_off;
+   if (!possessive)
+      return true;
+
+   if ((m_position != m_end)) {
+      const regex_constants::syntax_type t = syntax_at(m_position);
+      if ((t == regex_constants::syntax_star) || (t == regex_constants::syntax_plus) ||
+          (t == regex_constants::syntax_question)) {
+         fail(regex_constants::error_badrepeat, m_position - m_base);
+         return false;
+      }
+   }
+   const bool case_mode = (this->flags() & regbase::icase) != 0;
+   re_brace* pb = static_cast<re_brace*>(this->insert_state(insert_point, syntax_element_startmark, sizeof(re_brace)));
+   pb->index = group_independent;
+   pb->icase = case_mode;
+   const std::ptrdiff_t jump_off = insert_point + static_cast<std::ptrdiff_t>(sizeof(re_brace));
+   this->insert_state(jump_off, syntax_element_jump, re_jump_size);
+   this->m_pdata->m_data.align();
+   static_cast<re_jump*>(this->getaddress(jump_off))->alt.i =
+      static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - jump_off;
+   pb = static_cast<re_brace*>(this->append_state(syntax_element_endmark, sizeof(re_brace)));
+   pb->index = group_independent;
+   pb->icase = case_mode;
+   // The wrapper is now the group that closed last: a brace repeat right
+   // after it (a*+{2}) repeats the whole wrapper, as (?>a*){2} would.
+   m_paren_start = insert_point;
+   return true;
+}
+
+// Reads {m}, {m,} or {m,n} (\{ ... \} in the basic group) with `m_position`
+// just after the opening brace, then hands the bounds to parse_repeat.
+// White space may surround the numbers in every syntax.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_repeat_range(bool isbasic)
+{
+   skip_repeat_space();
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   const int min = this->m_traits.toi(m_position, m_end, 10);
+   skip_repeat_space();
+   if (min < 0) {
+      fail(regex_constants::error_badbrace, m_position - m_base);
+      return false;
+   }
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   std::uint32_t max = static_cast<std::uint32_t>(min);
+   const charT* max_start = m_position;
+   if (syntax_at(m_position) == regex_constants::syntax_comma) {
+      ++m_position;
+      skip_repeat_space();
+      if (m_position == m_end)
+         return fail_repeat_brace();
+      max_start = m_position;
+      const int v = this->m_traits.toi(m_position, m_end, 10);
+      if (v >= 0) {
+         max = static_cast<std::uint32_t>(v);
+      } else if (syntax_at(m_position) == regex_constants::syntax_digit) {
+         // Digits that do not make a number (too large for toi) are no
+         // bound at all, not the absence of one.
+         fail(regex_constants::error_badbrace, m_position - m_base);
+         return false;
+      } else {
+         max = repeat_unbounded;
+      }
+   }
+   skip_repeat_space();
+   if (m_position == m_end)
+      return fail_repeat_brace();
+   if (isbasic) {
+      if (syntax_at(m_position) != regex_constants::syntax_escape)
+         return fail_repeat_brace();
+      if (++m_position == m_end)
+         return fail_repeat_brace();
+   }
+   if (syntax_at(m_position) != regex_constants::syntax_close_brace)
+      return fail_repeat_brace();
+   ++m_position;
+   if (static_cast<std::uint32_t>(min) > max) {
+      // Reported at the upper bound, wherever spaces or the basic group's
+      // backslash put it.
+      fail(regex_constants::error_badbrace, max_start - m_base);
+      return false;
+   }
+   return parse_repeat(static_cast<std::uint32_t>(min), max);
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::skip_repeat_space()
+{
+   while ((m_position != m_end) && this->m_traits.isctype(*m_position, this->m_mask_space))
+      ++m_position;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::fail_repeat_brace()
+{
+   fail(regex_constants::error_brace, m_position - m_base, "Missing } in quantified repetition.");
+   return false;
+}
+
+// Escapes of the Perl group.  What follows a backslash is decided by its
+// escape syntax type; \v, \g, \k, \K and \R keep their Perl meaning only
+// while Perl extensions are on, and are class escapes (so, failing a class
+// of that name, the letter itself) otherwise.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_extended_escape()
+{
+   if (++m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, "Escape sequence terminated prematurely.");
+      return false;
+   }
+   const bool perl_ex = 0 == (this->flags() & regbase::no_perl_ex);
+   switch (escape_syntax_at(m_position)) {
+   case regex_constants::syntax_digit:
+      return parse_backref();
+   case regex_constants::escape_type_word_assert:
+      return parse_anchor(syntax_element_word_boundary);
+   case regex_constants::escape_type_not_word_assert:
+      return parse_anchor(syntax_element_within_word);
+   case regex_constants::escape_type_left_word:
+      return parse_anchor(syntax_element_word_start);
+   case regex_constants::escape_type_right_word:
+      return parse_anchor(syntax_element_word_end);
+   case regex_constants::escape_type_start_buffer:
+      return parse_anchor(syntax_element_buffer_start);
+   case regex_constants::escape_type_end_buffer:
+      return parse_anchor(syntax_element_buffer_end);
+   case regex_constants::escape_type_Z:
+      return parse_anchor(syntax_element_soft_buffer_end);
+   case regex_constants::escape_type_G:
+      return parse_anchor(syntax_element_restart_continue);
+   case regex_constants::escape_type_X:
+      return parse_anchor(syntax_element_combining);
+   case regex_constants::escape_type_C:
+      return parse_match_any();
+   case regex_constants::escape_type_Q:
+      return parse_QE();
+   case regex_constants::escape_type_class:
+      return parse_class_escape(false);
+   case regex_constants::escape_type_not_class:
+      return parse_class_escape(true);
+   case regex_constants::escape_type_property:
+      return parse_property_escape(false);
+   case regex_constants::escape_type_not_property:
+      return parse_property_escape(true);
+   case regex_constants::escape_type_control_v:
+      if (perl_ex)
+         return parse_class_escape(false);
+      break;
+   case regex_constants::escape_type_extended_backref:
+      return perl_ex ? parse_extended_backref() : parse_class_escape(false);
+   case regex_constants::escape_type_reset_start_mark:
+      if (perl_ex) {
+         re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_startmark, sizeof(re_brace)));
+         pb->index = group_reset_start;
+         pb->icase = this->m_icase;
+         this->m_pdata->m_data.align();
+         ++m_position;
+         return true;
+      }
+      return parse_class_escape(false);
+   case regex_constants::escape_type_line_ending:
+      return perl_ex ? parse_line_ending_escape() : parse_class_escape(false);
+   default:
+      break;
+   }
+   this->append_literal(unescape_character());
+   return true;
+}
+
+// \d, \W and the like: a set of the class named by the escaped letter, or
+// the letter itself when no class has that name.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_class_escape(bool negate)
+{
+   const char_class_type m = this->m_traits.lookup_classname(m_position, m_position + 1);
+   if (0 == m) {
+      this->append_literal(unescape_character());
+      return true;
+   }
+   char_set_type char_set;
+   if (negate)
+      char_set.negate();
+   char_set.add_class(m);
+   if (nullptr == this->append_set(char_set)) {
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   ++m_position;
+   return true;
+}
+
+// \pL, \p{name} and their negations \P: like a class escape, but an
+// unknown name is an error.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_property_escape(bool negate)
+{
+   if (++m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, "Incomplete property escape found.");
+      return false;
+   }
+   const charT* name_first = m_position;
+   const charT* name_last;
+   if (syntax_at(m_position) == regex_constants::syntax_open_brace) {
+      name_first = ++m_position;
+      while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_close_brace)
+         ++m_position;
+      if (m_position == m_end) {
+         fail(regex_constants::error_escape, m_position - m_base, "Closing } missing from property escape sequence.");
+         return false;
+      }
+      name_last = m_position++;
+   } else {
+      name_last = ++m_position;
+   }
+   const char_class_type m = this->m_traits.lookup_classname(name_first, name_last);
+   if (0 == m) {
+      fail(regex_constants::error_ctype, m_position - m_base,
+           "Escape sequence was neither a valid property nor a valid character class name.");
+      return false;
+   }
+   char_set_type char_set;
+   if (negate)
+      char_set.negate();
+   char_set.add_class(m);
+   if (nullptr == this->append_set(char_set)) {
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   return true;
+}
+
+// Whether a back-reference may name group n: it must exist and be closed.
+// Groups 1 to 31 are told by the 32-bit m_backrefs; a larger number is
+// accepted once the builder has written that group's end mark.  Numbers
+// from 10000 on cannot name a group at all: a back-reference node reads
+// them as name hashes.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::group_closed(long long n) const
+{
+   if (n >= 1 && n <= 31)
+      return 0 != (this->m_backrefs & (1u << (n - 1)));
+   if (n < 1 || n >= first_name_hash)
+      return false;
+   return this->end_mark_written(static_cast<int>(n));
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::append_backref(int index)
+{
+   re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_backref, sizeof(re_brace)));
+   pb->index = index;
+   pb->icase = this->m_icase;
+   return true;
+}
+
+// \1 to \9 (one digit only); \0, and any digit under no_bk_refs, start an
+// octal escape instead.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_backref()
+{
+   const charT* pc = m_position;
+   const int i = this->m_traits.toi(pc, pc + 1, 10);
+   if (i <= 0 || (perl_group() && (this->flags() & regbase::no_bk_refs))) {
+      this->append_literal(unescape_character());
+      return true;
+   }
+   if (!group_closed(i)) {
+      --m_position;
+      fail(regex_constants::error_backref, m_position - m_base);
+      return false;
+   }
+   ++m_position;
+   return append_backref(i);
+}
+
+// \g and \k: a number (relative with a leading -), or a name when the
+// reference is delimited by {}, <> or ''.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_extended_backref()
+{
+   static const char incomplete[] = "Incomplete \\g escape found.";
+   if (++m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, incomplete);
+      return false;
+   }
+   // Which closing delimiter the reference needs, if any.
+   enum { none, brace, angle, quote } delimiter = none;
+   if (syntax_at(m_position) == regex_constants::syntax_open_brace)
+      delimiter = brace;
+   else if (escape_syntax_at(m_position) == regex_constants::escape_type_left_word)
+      delimiter = angle;
+   else if (escape_syntax_at(m_position) == regex_constants::escape_type_end_buffer)
+      delimiter = quote;
+   const auto closes = [&](const charT* p) {
+      switch (delimiter) {
+      case brace:
+         return syntax_at(p) == regex_constants::syntax_close_brace;
+      case angle:
+         return escape_syntax_at(p) == regex_constants::escape_type_right_word;
+      case quote:
+         return escape_syntax_at(p) == regex_constants::escape_type_end_buffer;
+      default:
+         return false;
+      }
+   };
+   if (delimiter != none && ++m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, incomplete);
+      return false;
+   }
+   bool relative = false;
+   if (*m_position == static_cast<charT>(45)) {
+      relative = true;
+      if (++m_position == m_end) {
+         fail(regex_constants::error_escape, m_position - m_base, incomplete);
+         return false;
+      }
+   }
+   const charT* pc = m_position;
+   long long i = this->m_traits.toi(pc, m_end, 10);
+   if (i < 0 && delimiter != none) {
+      while (pc != m_end && !closes(pc))
+         ++pc;
+      i = hash_value_from_capture_name(m_position, pc);
+      m_position = pc;
+      // A hash names the groups that bear it; relative names mean nothing.
+      const int id = relative ? -1 : this->m_pdata->get_id(static_cast<int>(i));
+      if (id <= 0 || !group_closed(id)) {
+         fail(regex_constants::error_backref, m_position - m_base);
+         return false;
+      }
+   } else {
+      if (i >= 0 && relative)
+         i = static_cast<long long>(m_mark_count) - i + 1;
+      if (i < 0 || !group_closed(i)) {
+         fail(regex_constants::error_backref, m_position - m_base);
+         return false;
+      }
+      m_position = pc;
+   }
+   append_backref(static_cast<int>(i));
+   if (delimiter != none) {
+      if (m_position == m_end || !closes(m_position)) {
+         fail(regex_constants::error_escape, m_position - m_base, incomplete);
+         return false;
+      }
+      ++m_position;
+   }
+   return true;
+}
+
+// \R: the traits' text for "any line ending", parsed in place of the
+// escape.  It is parsed without free spacing, newline alternation and
+// no_escape_in_lists, whatever the pattern's flags: the first two would
+// read its CR and LF as syntax, the last its \x{2028} (wide text) as six
+// characters of a set.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_line_ending_escape()
+{
+   const charT* const saved_base = m_base;
+   const charT* const saved_end = m_end;
+   const charT* const after = m_position + 1;
+   const flag_type saved_flags = this->flags();
+   this->flags(saved_flags &
+               ~static_cast<flag_type>(regbase::mod_x | regbase::newline_alt | regbase::no_escape_in_lists));
+   m_base = m_position = get_escape_R_string<charT>();
+   m_end = m_base + this->m_traits.length(m_base);
+   const bool result = parse_all();
+   this->flags(saved_flags);
+   m_base = saved_base;
+   m_end = saved_end;
+   // After an error recorded under no_except the parse stops here, as after
+   // any other error.
+   if (this->m_pdata->m_status) {
+      m_position = m_end;
+      return false;
+   }
+   m_position = after;
+   return result;
+}
+
+// \Q...\E: everything up to \E (or to the end) is literal, one literal
+// node, so a following repeat takes its last character only.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_QE()
+{
+   const charT* const start = ++m_position;
+   const charT* end;
+   for (;;) {
+      while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_escape)
+         ++m_position;
+      if (m_position == m_end) {
+         end = m_end;
+         break;
+      }
+      if (++m_position == m_end) {
+         fail(regex_constants::error_escape, m_position - m_base, "Unterminated \\Q...\\E sequence.");
+         return false;
+      }
+      if (escape_syntax_at(m_position) == regex_constants::escape_type_E) {
+         end = m_position - 1;
+         ++m_position;
+         break;
+      }
+   }
+   for (const charT* p = start; p != end; ++p)
+      this->append_literal(*p);
+   return true;
+}
+
+// Reports an error of the escape that began at the backslash `escape`.
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::fail_escape(const charT* escape, regex_constants::error_type code,
+                                                     const char* message)
+{
+   m_position = escape;
+   if (message)
+      fail(code, m_position - m_base, message);
+   else
+      fail(code, m_position - m_base);
+   return charT(0);
+}
+
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::unescape_character()
+{
+   if (m_position == m_end) {
+      fail(regex_constants::error_escape, m_position - m_base, "Escape sequence terminated prematurely.");
+      return charT(0);
+   }
+   const charT* const escape = m_position - 1;
+   charT result;
+   switch (escape_syntax_at(m_position)) {
+   case regex_constants::escape_type_control_a:
+      result = charT(7);
+      break;
+   case regex_constants::escape_type_e:
+      result = charT(27);
+      break;
+   case regex_constants::escape_type_control_f:
+      result = charT(12);
+      break;
+   case regex_constants::escape_type_control_n:
+      result = charT(10);
+      break;
+   case regex_constants::escape_type_control_r:
+      result = charT(13);
+      break;
+   case regex_constants::escape_type_control_t:
+      result = charT(9);
+      break;
+   case regex_constants::escape_type_control_v:
+      result = charT(11);
+      break;
+   case regex_constants::escape_type_word_assert:
+      result = charT(8);
+      break;
+   case regex_constants::escape_type_ascii_control: {
+      if (++m_position == m_end)
+         return fail_escape(escape, regex_constants::error_escape, "ASCII escape sequence terminated prematurely.");
+      // The remainder keeps the sign of the value; narrow characters count
+      // as signed, as on the platforms we build for.
+      const long v = sizeof(charT) == 1 ? static_cast<long>(static_cast<signed char>(*m_position))
+                                        : static_cast<long>(*m_position);
+      result = static_cast<charT>(v % 32);
+      break;
+   }
+   case regex_constants::escape_type_hex:
+      return unescape_hex(escape);
+   case regex_constants::syntax_digit:
+      return unescape_octal(escape);
+   case regex_constants::escape_type_named_char:
+      return unescape_named(escape);
+   default:
+      result = *m_position;
+      break;
+   }
+   ++m_position;
+   return result;
+}
+
+// \xHH (one or two digits) or \x{H...}.  The braced form takes any value
+// of the character type: up to 127 for char, 65535 for a 16-bit wchar_t,
+// and the full positive range of a 32-bit one.
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::unescape_hex(const charT* escape)
+{
+   if (++m_position == m_end)
+      return fail_escape(escape, regex_constants::error_escape, "Hexadecimal escape sequence terminated prematurely.");
+   if (syntax_at(m_position) == regex_constants::syntax_open_brace) {
+      if (++m_position == m_end)
+         return fail_escape(escape, regex_constants::error_escape, "Missing } in hexadecimal escape sequence.");
+      const charT* pc = m_position;
+      const long long i = this->m_traits.toi(pc, m_end, 16);
+      if (pc == m_end || i < 0 || i > static_cast<long long>(std::numeric_limits<charT>::max()) ||
+          syntax_at(pc) != regex_constants::syntax_close_brace)
+         return fail_escape(escape, regex_constants::error_badbrace, "Hexadecimal escape sequence was invalid.");
+      m_position = pc + 1;
+      return static_cast<charT>(i);
+   }
+   const charT* pc = m_position;
+   const charT* const limit = (m_end - m_position > 2) ? m_position + 2 : m_end;
+   const int i = this->m_traits.toi(pc, limit, 16);
+   if (i < 0 || i > 0xFF)
+      return fail_escape(escape, regex_constants::error_escape, "Escape sequence did not encode a valid character.");
+   m_position = pc;
+   return static_cast<charT>(i);
+}
+
+// \0 followed by up to three more octal digits; narrow characters keep the
+// low 8 bits of the value.
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::unescape_octal(const charT* escape)
+{
+   const charT* pc = m_position;
+   if (0 != this->m_traits.toi(pc, pc + 1, 8))
+      return fail_escape(escape, regex_constants::error_escape, "Invalid octal escape sequence.");
+   pc = m_position;
+   const charT* const limit = (m_end - m_position > 4) ? m_position + 4 : m_end;
+   const int i = this->m_traits.toi(pc, limit, 8);
+   if (i < 0)
+      return fail_escape(escape, regex_constants::error_escape, "Octal escape sequence is invalid.");
+   m_position = pc;
+   if (sizeof(charT) == 1)
+      return static_cast<charT>(static_cast<unsigned char>(i & 0xFF));
+   return static_cast<charT>(i);
+}
+
+// \N{name}: a collating element name that stands for one character.
+template <class charT, class traits>
+charT basic_regex_parser<charT, traits>::unescape_named(const charT* escape)
+{
+   if (++m_position == m_end || syntax_at(m_position) != regex_constants::syntax_open_brace)
+      return fail_escape(escape, regex_constants::error_escape, nullptr);
+   const charT* const name_first = ++m_position;
+   while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_close_brace)
+      ++m_position;
+   if (m_position == m_end)
+      return fail_escape(escape, regex_constants::error_escape, nullptr);
+   const string_type s = this->m_traits.lookup_collatename(name_first, m_position);
+   ++m_position;
+   if (s.empty())
+      return fail_escape(escape, regex_constants::error_collate, nullptr);
+   if (s.size() > 1)
+      return fail_escape(escape, regex_constants::error_escape, nullptr);
+   return s[0];
+}
+
+// ------------------------------------------------------ bracket expressions
+//
+// A bracket expression is read element by element into a basic_char_set
+// and compiled by the builder when its closing ] is reached.  Every step
+// that moves forward checks for the end of the pattern before it looks at
+// the next character: a set cut short anywhere is an error, never a read
+// past the pattern.
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_set()
+{
+   static const char incomplete[] = "Character set declaration starting with [ terminated prematurely - either no ] "
+                                    "was found or the set had no content.";
+   if (++m_position == m_end) {
+      fail(regex_constants::error_brack, m_position - m_base, incomplete);
+      return false;
+   }
+   char_set_type char_set;
+   const charT* const base = m_position;
+   const charT* item_base = m_position;
+   while (m_position != m_end) {
+      switch (syntax_at(m_position)) {
+      case regex_constants::syntax_open_set:
+         // False: an error, or a word assertion that replaces the set.
+         if (!parse_inner_set(char_set))
+            return true;
+         break;
+      case regex_constants::syntax_caret:
+         if (m_position == base) {
+            char_set.negate();
+            item_base = ++m_position;
+         } else {
+            parse_set_literal(char_set);
+         }
+         break;
+      case regex_constants::syntax_close_set:
+         if (m_position == item_base) {
+            parse_set_literal(char_set);
+            break;
+         }
+         ++m_position;
+         if (nullptr == this->append_set(char_set)) {
+            fail(regex_constants::error_ctype, m_position - m_base);
+            return false;
+         }
+         return true;
+      case regex_constants::syntax_escape:
+         // Class escapes work whatever no_escape_in_lists says.
+         if (!parse_set_class_escape(char_set))
+            parse_set_literal(char_set);
+         break;
+      default:
+         parse_set_literal(char_set);
+         break;
+      }
+   }
+   if (0 == this->m_pdata->m_status)
+      fail(regex_constants::error_brack, m_position - m_base, incomplete);
+   return false;
+}
+
+// At a backslash inside a set: adds \d, \S and the like as a class and
+// steps past them; false (nothing read) for any other escape.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_set_class_escape(char_set_type& char_set)
+{
+   const charT* const letter = m_position + 1;
+   if (letter == m_end)
+      return false;
+   const regex_constants::escape_syntax_type t = escape_syntax_at(letter);
+   if (t != regex_constants::escape_type_class && t != regex_constants::escape_type_not_class)
+      return false;
+   const char_class_type m = this->m_traits.lookup_classname(letter, letter + 1);
+   if (0 == m)
+      return false;
+   if (t == regex_constants::escape_type_class)
+      char_set.add_class(m);
+   else
+      char_set.add_negated_class(m);
+   m_position = letter + 1;
+   return true;
+}
+
+// [:class:], [=equiv=], or a [ that is an ordinary element.  [[:<:]] and
+// [[:>:]] are word assertions: the set they stand in is dropped, and with
+// it any negation written before them, which nothing could apply to.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_inner_set(char_set_type& char_set)
+{
+   static const char incomplete[] = "Character class declaration starting with [ terminated prematurely - either no "
+                                    "] was found or the set had no content.";
+   const charT* const open = m_position;
+   if (++m_position == m_end) {
+      fail(regex_constants::error_brack, m_position - m_base, incomplete);
+      return false;
+   }
+   const regex_constants::syntax_type kind = syntax_at(m_position);
+   if ((kind != regex_constants::syntax_colon && kind != regex_constants::syntax_equal) ||
+       (kind == regex_constants::syntax_colon &&
+        (this->flags() & (regbase::main_option_type | regbase::no_char_classes)) ==
+           (regbase::basic_syntax_group | regbase::no_char_classes))) {
+      // [. is read by get_next_set_literal, anything else is a plain [.
+      m_position = open;
+      parse_set_literal(char_set);
+      return true;
+   }
+
+   // The name between the two delimiters, at least one character long,
+   // and the closing ] right after them.
+   const charT* name_first = ++m_position;
+   if (m_position == m_end || ++m_position == m_end) {
+      fail(regex_constants::error_brack, m_position - m_base, incomplete);
+      return false;
+   }
+   while (m_position != m_end && syntax_at(m_position) != kind)
+      ++m_position;
+   const charT* const name_last = m_position;
+   if (m_position == m_end || ++m_position == m_end ||
+       syntax_at(m_position) != regex_constants::syntax_close_set) {
+      fail(regex_constants::error_brack, m_position - m_base, incomplete);
+      return false;
+   }
+
+   if (kind == regex_constants::syntax_equal) {
+      const string_type s = this->m_traits.lookup_collatename(name_first, name_last);
+      if (s.empty() || s.size() > 2) {
+         fail(regex_constants::error_collate, name_first - m_base);
+         return false;
+      }
+      char_set.add_equivalent(digraph<charT>(s[0], s.size() > 1 ? s[1] : charT(0)));
+      ++m_position;
+      return true;
+   }
+
+   const bool one_character = name_last - name_first == 1;
+   bool negated = false;
+   if (syntax_at(name_first) == regex_constants::syntax_caret) {
+      negated = true;
+      ++name_first;
+   }
+   const char_class_type m = this->m_traits.lookup_classname(name_first, name_last);
+   if (m) {
+      if (negated)
+         char_set.add_negated_class(m);
+      else
+         char_set.add_class(m);
+      ++m_position;
+      return true;
+   }
+   const regex_constants::escape_syntax_type e = escape_syntax_at(name_first);
+   if (char_set.empty() && one_character && !negated &&
+       (e == regex_constants::escape_type_left_word || e == regex_constants::escape_type_right_word)) {
+      // The set's own ] must follow; at the end the set is cut short.
+      if (m_position + 1 == m_end) {
+         m_position = m_end;
+         fail(regex_constants::error_brack, m_position - m_base,
+              "Character set declaration starting with [ terminated prematurely - either no ] was found or the set "
+              "had no content.");
+         return false;
+      }
+      if (syntax_at(m_position + 1) == regex_constants::syntax_close_set) {
+         m_position += 2;
+         this->append_state(e == regex_constants::escape_type_left_word ? syntax_element_word_start
+                                                                        : syntax_element_word_end);
+         return false;
+      }
+   }
+   fail(regex_constants::error_ctype, name_first - m_base);
+   return false;
+}
+
+// One element, or a range of two.
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::parse_set_literal(char_set_type& char_set)
+{
+   const digraph<charT> start = get_next_set_literal(char_set);
+   if (this->m_pdata->m_status)
+      return;
+   if (m_position == m_end) {
+      fail(regex_constants::error_brack, m_position - m_base);
+      return;
+   }
+   if (syntax_at(m_position) != regex_constants::syntax_dash) {
+      char_set.add_single(start);
+      return;
+   }
+   if (++m_position == m_end) {
+      fail(regex_constants::error_brack, m_position - m_base);
+      return;
+   }
+   if (syntax_at(m_position) == regex_constants::syntax_close_set) {
+      // A dash before the closing ] is an element of its own, read next.
+      --m_position;
+      char_set.add_single(start);
+      return;
+   }
+   const digraph<charT> end = get_next_set_literal(char_set);
+   if (this->m_pdata->m_status)
+      return;
+   char_set.add_range(start, end);
+   if (m_position != m_end && syntax_at(m_position) == regex_constants::syntax_dash) {
+      if (++m_position == m_end) {
+         fail(regex_constants::error_brack, m_position - m_base);
+         return;
+      }
+      if (syntax_at(m_position) == regex_constants::syntax_close_set) {
+         --m_position;
+         return;
+      }
+      fail(regex_constants::error_range, m_position - m_base);
+   }
+}
+
+template <class charT, class traits>
+digraph<charT> basic_regex_parser<charT, traits>::get_next_set_literal(char_set_type& char_set)
+{
+   digraph<charT> result;
+   switch (syntax_at(m_position)) {
+   case regex_constants::syntax_escape:
+      if (this->flags() & regbase::no_escape_in_lists) {
+         result = digraph<charT>(*m_position++);
+         break;
+      }
+      ++m_position;
+      result = unescape_character();
+      break;
+   case regex_constants::syntax_dash:
+      // Only first in the set or last before the ] is a dash an element.
+      if (!char_set.empty()) {
+         if (++m_position == m_end) {
+            fail(regex_constants::error_brack, m_position - m_base);
+            return result;
+         }
+         if (syntax_at(m_position) != regex_constants::syntax_close_set) {
+            fail(regex_constants::error_range, m_position - m_base);
+            return result;
+         }
+         --m_position;
+      }
+      result = digraph<charT>(*m_position++);
+      break;
+   case regex_constants::syntax_open_set:
+      if (++m_position == m_end) {
+         fail(regex_constants::error_collate, m_position - m_base);
+         return result;
+      }
+      if (syntax_at(m_position) != regex_constants::syntax_dot) {
+         --m_position;
+         result = digraph<charT>(*m_position++);
+         break;
+      }
+      return parse_collating_element();
+   default:
+      result = digraph<charT>(*m_position++);
+      break;
+   }
+   return result;
+}
+
+// [.name.], at the dot: a named collating element of one or two
+// characters.
+template <class charT, class traits>
+digraph<charT> basic_regex_parser<charT, traits>::parse_collating_element()
+{
+   if (++m_position == m_end) {
+      fail(regex_constants::error_collate, m_position - m_base);
+      return digraph<charT>();
+   }
+   const charT* const name_first = m_position;
+   const charT* name_last = nullptr;
+   if (++m_position != m_end) {
+      while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_dot)
+         ++m_position;
+      name_last = m_position;
+   }
+   if (m_position == m_end || ++m_position == m_end || syntax_at(m_position) != regex_constants::syntax_close_set) {
+      fail(regex_constants::error_collate, name_first - m_base);
+      return digraph<charT>();
+   }
+   ++m_position;
+   const string_type s = this->m_traits.lookup_collatename(name_first, name_last);
+   if (s.empty() || s.size() > 2) {
+      fail(regex_constants::error_collate, name_first - m_base);
+      return digraph<charT>();
+   }
+   return digraph<charT>(s[0], s.size() > 1 ? s[1] : charT(0));
+}
+
 // ------------------------------------------------ constructs still to come
 //
 // The readers below are filled in by the work on repeats, escapes, bracket
@@ -629,68 +1570,6 @@ bool basic_regex_parser<charT, traits>::not_yet(regex_constants::error_type code
 {
    fail(code, m_position - m_base);
    return false;
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t, std::uint32_t)
-{
-   return not_yet(regex_constants::error_badrepeat);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_repeat_range(bool)
-{
-   return not_yet(regex_constants::error_brace);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_extended_escape()
-{
-   return not_yet(regex_constants::error_escape);
-}
-
-template <class charT, class traits>
-charT basic_regex_parser<charT, traits>::unescape_character()
-{
-   not_yet(regex_constants::error_escape);
-   return charT(0);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_backref()
-{
-   return not_yet(regex_constants::error_backref);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_QE()
-{
-   return not_yet(regex_constants::error_escape);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_set()
-{
-   return not_yet(regex_constants::error_brack);
-}
-
-template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::parse_inner_set(char_set_type&)
-{
-   return not_yet(regex_constants::error_brack);
-}
-
-template <class charT, class traits>
-void basic_regex_parser<charT, traits>::parse_set_literal(char_set_type&)
-{
-   not_yet(regex_constants::error_brack);
-}
-
-template <class charT, class traits>
-digraph<charT> basic_regex_parser<charT, traits>::get_next_set_literal(char_set_type&)
-{
-   not_yet(regex_constants::error_brack);
-   return digraph<charT>();
 }
 
 template <class charT, class traits>

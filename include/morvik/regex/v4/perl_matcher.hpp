@@ -338,6 +338,22 @@ private:
    bool match_char_repeat();
    bool match_set_repeat();
    bool match_long_set_repeat();
+   struct wild_test;
+   struct any_test;
+   struct char_test;
+   struct short_set_test;
+   struct long_set_test;
+   wild_test make_wild_test(const re_repeat* rep) const;
+   char_test make_char_test(const re_repeat* rep) const;
+   short_set_test make_short_set_test(const re_repeat* rep) const;
+   long_set_test make_long_set_test(const re_repeat* rep) const;
+   static std::size_t repeat_max(const re_repeat* rep);
+   bool repeat_is_greedy(const re_repeat* rep) const;
+   void move_restart(const re_repeat* rep, std::size_t count, bool greedy);
+   template <class Test> std::size_t take_run(std::size_t desired, const Test& test);
+   template <class Test> bool match_single_repeat(const Test& test, int lazy_kind);
+   bool finish_single_repeat(const re_repeat* rep, std::size_t count, bool greedy, int lazy_kind);
+   template <class Test> bool unwind_lazy_single_repeat(bool r, const Test& test, bool moves_restart);
 
    // the stack
    bool match_all_states();

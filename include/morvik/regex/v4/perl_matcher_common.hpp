@@ -45,6 +45,11 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
    }
    pstate = nullptr;
    m_match_flags = f;
+   // Back-references, conditions and recursions read the captures as they
+   // match: without them they would answer differently, so the request
+   // not to record captures is dropped for such expressions.
+   if (re.get_data().m_reads_captures)
+      m_match_flags &= ~static_cast<match_flag_type>(regex_constants::match_nosubs);
    estimate_max_state_count();
    const regbase::flag_type re_f = re.flags();
    icase = (re_f & regbase::icase) != 0;

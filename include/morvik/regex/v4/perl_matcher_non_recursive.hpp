@@ -558,98 +558,423 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
 }
 
 // ------------------------------------------------------------ repeats
-// Placeholders until the repeat handlers are built: a repeat node fails,
-// and its records (never pushed yet) are popped without effect.
+//
+// A general repeat counts its iterations in a repeater_count on the stack
+// and runs its body node by node; the body ends with a jump back to the
+// repeat node.  The four single-character forms consume their whole run in
+// one loop and keep a single record for every way back: a greedy run gives
+// characters back one at a time (unwind_greedy_single_repeat), a lazy one
+// takes them one at a time (the kind's own unwinder).  Both skip positions
+// where the repeat's map says the continuation cannot start.
+
+// The largest bound means no bound at all: counts are pointer-wide, so an
+// unbounded repeat may run past 2^32 iterations on 64-bit targets.
+template <class BidiIterator, class Allocator, class traits>
+inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::repeat_max(const re_repeat* rep)
+{
+   return rep->max == repeat_unbounded ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(rep->max);
+}
+
+// match_any turns every repeat lazy, except inside an independent group,
+// whose content must still take what it can.
+template <class BidiIterator, class Allocator, class traits>
+inline bool perl_matcher<BidiIterator, Allocator, traits>::repeat_is_greedy(const re_repeat* rep) const
+{
+   return rep->greedy && (((m_match_flags & regex_constants::match_any) == 0) || m_independent);
+}
+
+// A failed attempt may resume behind everything a leading repeat took only
+// when every later start inside that run reaches no further: true of a
+// greedy run that stopped short of its bound, or of a lazy one without a
+// bound.  Inside a recursion the position belongs to another attempt.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::move_restart(const re_repeat* rep, std::size_t count,
+                                                                        bool greedy)
+{
+   if (rep->leading && recursion_stack.empty() && (count < repeat_max(rep)) &&
+       (greedy || (rep->max == repeat_unbounded)))
+      restart = position;
+}
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_rep()
 {
+   const re_repeat* rep = static_cast<const re_repeat*>(pstate);
+   bool take_first, take_second;
+   if (position == last) {
+      take_first = (rep->can_be_null & mask_take) != 0;
+      take_second = (rep->can_be_null & mask_skip) != 0;
+   } else {
+      take_first = can_start(*position, rep->_map, static_cast<unsigned char>(mask_take));
+      take_second = can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip));
+   }
+
+   // Each iteration works on a fresh counter unless the one on top of the
+   // stack is already this repeat's.
+   if ((m_backup_state->state_id != saved_state_repeater_count) ||
+       (static_cast<saved_repeater<BidiIterator>*>(m_backup_state)->count.get_id() != rep->state_id) ||
+       (next_count->get_id() != rep->state_id))
+      push_repeater_count(rep->state_id, &next_count);
+   const std::size_t max = repeat_max(rep);
+   // An iteration that consumed nothing ends the repeat: without this,
+   // (a|)* or (a*)* would loop for ever.
+   next_count->check_null_repeat(position, max);
+
+   if (next_count->get_count() < rep->min) {
+      if (!take_first)
+         return false;
+      ++(*next_count);
+      pstate = rep->next.p;
+      return true;
+   }
+   const bool more = (next_count->get_count() < max) && take_first;
+   if (repeat_is_greedy(rep)) {
+      if (more) {
+         if (take_second)
+            push_alt(rep->alt.p);
+         ++(*next_count);
+         pstate = rep->next.p;
+         return true;
+      }
+      if (take_second) {
+         pstate = rep->alt.p;
+         return true;
+      }
+      return false;
+   }
+   if (take_second) {
+      if (more)
+         push_non_greedy_repeat(rep->next.p);
+      pstate = rep->alt.p;
+      return true;
+   }
+   if (more) {
+      ++(*next_count);
+      pstate = rep->next.p;
+      return true;
+   }
    return false;
+}
+
+// The common tail of the single-character repeats, once `position` is past
+// the `count` characters taken: either keep one record to give characters
+// back (greedy), or one to take more (lazy, with the kind's record).
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::finish_single_repeat(const re_repeat* rep, std::size_t count,
+                                                                         bool greedy, int lazy_kind)
+{
+   if (count < rep->min)
+      return false;
+   pstate = rep->alt.p;
+   if (greedy) {
+      move_restart(rep, count, true);
+      if (count != rep->min)
+         push_single_repeat(count, rep, position, saved_state_greedy_single_repeat);
+      return true;
+   }
+   if (count < repeat_max(rep))
+      push_single_repeat(count, rep, position, lazy_kind);
+   if (position == last)
+      return (rep->can_be_null & mask_skip) != 0;
+   return can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip));
+}
+
+// The loop shared by the forms that test each character: takes up to
+// `desired` characters that pass `test`.
+template <class BidiIterator, class Allocator, class traits>
+template <class Test>
+inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::take_run(std::size_t desired, const Test& test)
+{
+   const BidiIterator origin = position;
+   const std::size_t avail = static_cast<std::size_t>(std::distance(position, last));
+   BidiIterator end = position;
+   std::advance(end, static_cast<difference_type>(desired < avail ? desired : avail));
+   // The hot loop: one test per character, the bound computed up front.
+   while ((position != end) && test(position))
+      ++position;
+   return static_cast<std::size_t>(std::distance(origin, position));
+}
+
+template <class BidiIterator, class Allocator, class traits>
+template <class Test>
+inline bool perl_matcher<BidiIterator, Allocator, traits>::match_single_repeat(const Test& test, int lazy_kind)
+{
+   const re_repeat* rep = static_cast<const re_repeat*>(pstate);
+   const bool greedy = repeat_is_greedy(rep);
+   const std::size_t count = take_run(greedy ? repeat_max(rep) : static_cast<std::size_t>(rep->min), test);
+   return finish_single_repeat(rep, count, greedy, lazy_kind);
+}
+
+// Member tests of the single-character forms, one character at `p`.
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::wild_test {
+   const perl_matcher* m;
+   unsigned char       mask; // the dot's re_dot::mask
+   bool operator()(BidiIterator p) const
+   {
+      if (is_separator(*p) && ((m->match_any_mask & mask) == 0))
+         return false;
+      return !((*p == char_type(0)) && (m->m_match_flags & regex_constants::match_not_dot_null));
+   }
+};
+
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::any_test {
+   bool operator()(BidiIterator) const { return true; }
+};
+
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::char_test {
+   const perl_matcher* m;
+   char_type           what; // already translated by the builder
+   bool operator()(BidiIterator p) const { return m->traits_inst.translate(*p, m->icase) == what; }
+};
+
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::short_set_test {
+   const perl_matcher*  m;
+   const unsigned char* map; // the set's table
+   bool operator()(BidiIterator p) const
+   {
+      // As match_set: a code unit beyond the table is no member.
+      const typename std::make_unsigned<char_type>::type u = map_code(m->traits_inst.translate(*p, m->icase));
+      return (u <= 0xFFu) && (map[u] != 0);
+   }
+};
+
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::long_set_test {
+   const perl_matcher*                   m;
+   const re_set_long<char_class_type>*   set; // a set of single characters
+   BidiIterator                          last; // end of the text
+   bool operator()(BidiIterator p) const
+   {
+      return re_is_set_member(p, last, set, m->re.get_data(), m->icase) != p;
+   }
+};
+
+template <class BidiIterator, class Allocator, class traits>
+typename perl_matcher<BidiIterator, Allocator, traits>::wild_test
+perl_matcher<BidiIterator, Allocator, traits>::make_wild_test(const re_repeat* rep) const
+{
+   wild_test t = {this, static_cast<const re_dot*>(rep->next.p)->mask};
+   return t;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+typename perl_matcher<BidiIterator, Allocator, traits>::char_test
+perl_matcher<BidiIterator, Allocator, traits>::make_char_test(const re_repeat* rep) const
+{
+   const re_literal* lit = static_cast<const re_literal*>(rep->next.p);
+   char_test t = {this, *reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal))};
+   return t;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+typename perl_matcher<BidiIterator, Allocator, traits>::short_set_test
+perl_matcher<BidiIterator, Allocator, traits>::make_short_set_test(const re_repeat* rep) const
+{
+   short_set_test t = {this, static_cast<const re_set*>(rep->next.p)->_map};
+   return t;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+typename perl_matcher<BidiIterator, Allocator, traits>::long_set_test
+perl_matcher<BidiIterator, Allocator, traits>::make_long_set_test(const re_repeat* rep) const
+{
+   long_set_test t = {this, static_cast<const re_set_long<char_class_type>*>(rep->next.p), last};
+   return t;
 }
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_dispatch()
 {
+   // Every iterator the matcher runs over is random access.
    return match_dot_repeat_fast();
 }
 
+// When every character qualifies, the run length is a distance: no
+// character is looked at.
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_fast()
 {
-   return match_dot_repeat_slow();
+   const re_repeat* rep = static_cast<const re_repeat*>(pstate);
+   if ((m_match_flags & regex_constants::match_not_dot_null) ||
+       ((static_cast<const re_dot*>(rep->next.p)->mask & match_any_mask) == 0))
+      return match_dot_repeat_slow();
+   const bool greedy = repeat_is_greedy(rep);
+   const std::size_t desired = greedy ? repeat_max(rep) : static_cast<std::size_t>(rep->min);
+   const std::size_t avail = static_cast<std::size_t>(std::distance(position, last));
+   const std::size_t count = desired < avail ? desired : avail;
+   if (count < rep->min) {
+      position = last;
+      return false;
+   }
+   std::advance(position, static_cast<difference_type>(count));
+   return finish_single_repeat(rep, count, greedy, saved_state_rep_fast_dot);
 }
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_slow()
 {
-   return false;
+   return match_single_repeat(make_wild_test(static_cast<const re_repeat*>(pstate)), saved_state_rep_slow_dot);
 }
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_char_repeat()
 {
-   return false;
+   return match_single_repeat(make_char_test(static_cast<const re_repeat*>(pstate)), saved_state_rep_char);
 }
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_set_repeat()
 {
-   return false;
+   return match_single_repeat(make_short_set_test(static_cast<const re_repeat*>(pstate)),
+                              saved_state_rep_short_set);
 }
 
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_long_set_repeat()
 {
+   return match_single_repeat(make_long_set_test(static_cast<const re_repeat*>(pstate)), saved_state_rep_long_set);
+}
+
+// Gives back one character at a time, passing over positions where the
+// continuation cannot start; the record stays while more than `min`
+// characters are held.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_greedy_single_repeat(bool r)
+{
+   saved_single_repeat<BidiIterator>* pmp = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state);
+   if (r) {
+      destroy_single_repeat();
+      return true;
+   }
+   const re_repeat* rep = pmp->rep;
+   std::size_t k = pmp->count - rep->min;
+   assert(k > 0);
+   if ((m_match_flags & regex_constants::match_partial) && (position == last))
+      m_has_partial_match = true;
+   position = pmp->last_position;
+   do {
+      --position;
+      --k;
+      ++state_count;
+   } while (k && !can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip)));
+   if (k == 0) {
+      destroy_single_repeat();
+      if (!can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip)))
+         return true;
+   } else {
+      pmp->count = k + rep->min;
+      pmp->last_position = position;
+   }
+   pstate = rep->alt.p;
+   return false;
+}
+
+// Takes one more character, and more while the continuation cannot start,
+// then resumes after the repeat; `test` is the kind's member test.
+template <class BidiIterator, class Allocator, class traits>
+template <class Test>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_lazy_single_repeat(bool r, const Test& test,
+                                                                               bool moves_restart)
+{
+   saved_single_repeat<BidiIterator>* pmp = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state);
+   if (r) {
+      destroy_single_repeat();
+      return true;
+   }
+   const re_repeat* rep = pmp->rep;
+   const std::size_t max = repeat_max(rep);
+   std::size_t count = pmp->count;
+   position = pmp->last_position;
+   if (position == last) {
+      // Pushed at the end of the text, where the continuation has been
+      // tried already: nothing more to take.
+      destroy_single_repeat();
+      if ((m_match_flags & regex_constants::match_partial) && (position != search_base))
+         m_has_partial_match = true;
+      return true;
+   }
+   pstate = rep->next.p;
+   do {
+      if (!test(position)) {
+         destroy_single_repeat();
+         return true;
+      }
+      ++position;
+      ++count;
+      ++state_count;
+   } while ((count < max) && (position != last) &&
+            !can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip)));
+   if (moves_restart)
+      move_restart(rep, count, false);
+   if (position == last) {
+      destroy_single_repeat();
+      if ((m_match_flags & regex_constants::match_partial) && (position != search_base))
+         m_has_partial_match = true;
+      if ((rep->can_be_null & mask_skip) == 0)
+         return true;
+   } else if (count == max) {
+      destroy_single_repeat();
+      if (!can_start(*position, rep->_map, static_cast<unsigned char>(mask_skip)))
+         return true;
+   } else {
+      pmp->count = count;
+      pmp->last_position = position;
+   }
+   pstate = rep->alt.p;
    return false;
 }
 
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_greedy_single_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_slow_dot_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
+   const re_repeat* rep = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state)->rep;
+   return unwind_lazy_single_repeat(r, make_wild_test(rep), false);
 }
 
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_slow_dot_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_fast_dot_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
+   return unwind_lazy_single_repeat(r, any_test(), false);
 }
 
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_fast_dot_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_char_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
+   const re_repeat* rep = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state)->rep;
+   return unwind_lazy_single_repeat(r, make_char_test(rep), true);
 }
 
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_char_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_short_set_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
+   const re_repeat* rep = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state)->rep;
+   return unwind_lazy_single_repeat(r, make_short_set_test(rep), true);
 }
 
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_short_set_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_long_set_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
+   const re_repeat* rep = static_cast<saved_single_repeat<BidiIterator>*>(m_backup_state)->rep;
+   return unwind_lazy_single_repeat(r, make_long_set_test(rep), true);
 }
 
+// Takes one more iteration of a lazy general repeat: the body runs again
+// from where the record was made.
 template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_long_set_repeat(bool)
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_non_greedy_repeat(bool r)
 {
-   destroy_single_repeat();
-   return true;
-}
-
-template <class BidiIterator, class Allocator, class traits>
-bool perl_matcher<BidiIterator, Allocator, traits>::unwind_non_greedy_repeat(bool)
-{
+   saved_position<BidiIterator>* pmp = static_cast<saved_position<BidiIterator>*>(m_backup_state);
+   if (!r) {
+      position = pmp->position;
+      pstate = pmp->pstate;
+      ++(*next_count);
+   }
    pop_record<saved_position<BidiIterator> >();
-   return true;
+   return r;
 }
 
 } // namespace re_detail

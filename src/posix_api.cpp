@@ -1,0 +1,116 @@
+/*
+ * The narrow POSIX-style functions: regcompA, regexecA, regfreeA (shared
+ * with the wide set through posix_api_core.hpp) and regerrorA, which turns a
+ * code into its message, a code into its symbolic name (REG_ITOA) or a name
+ * into its code (REG_ATOI).  Every text is copied only when it fits the
+ * caller's buffer with its terminator; the size it needs is returned anyway.
+ */
+#include "posix_api_core.hpp"
+
+#include <morvik/regex/v4/cregex.hpp>
+#include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/regex_workaround.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace morvik {
+
+namespace {
+
+const unsigned magic_value = 25631;
+
+// Symbolic names by code.  Index 16 reads REG_ERPAREN although the constant
+// of that name is 8: the name follows the right-paren error reported there.
+const char* const names[] = {
+   "REG_NOERROR",     "REG_NOMATCH", "REG_BADPAT", "REG_ECOLLATE",  "REG_ECTYPE",  "REG_EESCAPE",
+   "REG_ESUBREG",     "REG_EBRACK",  "REG_EPAREN", "REG_EBRACE",    "REG_BADBR",   "REG_ERANGE",
+   "REG_ESPACE",      "REG_BADRPT",  "REG_EEND",   "REG_ESIZE",     "REG_ERPAREN", "REG_EMPTY",
+   "REG_ECOMPLEXITY", "REG_ESTACK",  "REG_E_PERL", "REG_E_UNKNOWN",
+};
+const int name_count = static_cast<int>(sizeof(names) / sizeof(names[0]));
+
+typedef re_detail::posix_expression<char>::type expression_type;
+
+// Copies `text` into `buf` when it fits with its terminator; returns the
+// characters it needs, terminator included.
+std::size_t copy_if_fits(const char* text, char* buf, regsize_t buf_size)
+{
+   const std::size_t needed = std::strlen(text) + 1;
+   if (needed <= buf_size)
+      std::memcpy(buf, text, needed);
+   return needed;
+}
+
+// Copies the message of `code` (0 to 21) when it fits: the expression's
+// traits give it when the record owns one, the default table otherwise (and
+// if the traits fail to build the text).
+std::size_t copy_message(int code, const regex_tA* e, char* buf, regsize_t buf_size)
+{
+   const regex_constants::error_type err = static_cast<regex_constants::error_type>(code);
+   const char* text = re_detail::get_default_error_string(err);
+   std::string from_traits;
+   if (e && e->re_magic == magic_value) {
+      try {
+         from_traits = static_cast<const expression_type*>(e->guts)->get_traits().error_string(err);
+         text = from_traits.c_str();
+      } catch (...) {
+      }
+   }
+   return copy_if_fits(text, buf, buf_size);
+}
+
+} // namespace
+
+extern "C" {
+
+int MORVIK_REGEX_CCALL regcompA(regex_tA* expression, const char* ptr, int f)
+{
+   return re_detail::posix_compile<char>(expression, ptr, f, magic_value);
+}
+
+int MORVIK_REGEX_CCALL regexecA(const regex_tA* expression, const char* buf, regsize_t n, regmatch_t* array,
+                                int eflags)
+{
+   return re_detail::posix_exec<char>(expression, buf, n, array, eflags, magic_value);
+}
+
+void MORVIK_REGEX_CCALL regfreeA(regex_tA* expression)
+{
+   re_detail::posix_free<char>(expression, magic_value);
+}
+
+size_t MORVIK_REGEX_CCALL regerrorA(int code, const regex_tA* e, char* buf, regsize_t buf_size)
+{
+   if (code & REG_ITOA) {
+      code &= ~REG_ITOA;
+      if (code < 0 || code >= name_count)
+         return 0;
+      return copy_if_fits(names[code], buf, buf_size);
+   }
+   if (code == REG_ATOI) {
+      if (!e)
+         return 0;
+      int index = 0;
+      for (int i = 0; i < name_count; ++i) {
+         if (std::strcmp(e->re_endp, names[i]) == 0) {
+            index = i;
+            break;
+         }
+      }
+      char number[16];
+      std::snprintf(number, sizeof(number), "%d", index);
+      return copy_if_fits(number, buf, buf_size);
+   }
+   if (code >= 0 && code < name_count) {
+      return copy_message(code, e, buf, buf_size);
+   }
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
+}
+
+} // extern "C"
+
+} // namespace morvik

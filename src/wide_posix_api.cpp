@@ -1,0 +1,107 @@
+/*
+ * The wide POSIX-style functions: regcompW, regexecW, regfreeW (shared with
+ * the narrow set through posix_api_core.hpp) and regerrorW.  regerrorW has
+ * no REG_ATOI form; its messages are the narrow texts widened character by
+ * character.  Texts are copied only when they fit with their terminator.
+ */
+#include "posix_api_core.hpp"
+
+#include <morvik/regex/v4/cregex.hpp>
+#include <morvik/regex/v4/error_type.hpp>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace morvik {
+
+namespace {
+
+const unsigned wmagic_value = 28631;
+
+// As the narrow table: index 16 reads REG_ERPAREN, the constant of that
+// name being 8.
+const wchar_t* const wnames[] = {
+   L"REG_NOERROR",     L"REG_NOMATCH", L"REG_BADPAT", L"REG_ECOLLATE",  L"REG_ECTYPE",  L"REG_EESCAPE",
+   L"REG_ESUBREG",     L"REG_EBRACK",  L"REG_EPAREN", L"REG_EBRACE",    L"REG_BADBR",   L"REG_ERANGE",
+   L"REG_ESPACE",      L"REG_BADRPT",  L"REG_EEND",   L"REG_ESIZE",     L"REG_ERPAREN", L"REG_EMPTY",
+   L"REG_ECOMPLEXITY", L"REG_ESTACK",  L"REG_E_PERL", L"REG_E_UNKNOWN",
+};
+const int name_count = static_cast<int>(sizeof(wnames) / sizeof(wnames[0]));
+
+typedef re_detail::posix_expression<wchar_t>::type expression_type;
+
+std::size_t copy_if_fits(const wchar_t* text, wchar_t* buf, regsize_t buf_size)
+{
+   const std::size_t needed = std::wcslen(text) + 1;
+   if (needed <= buf_size)
+      std::wmemcpy(buf, text, needed);
+   return needed;
+}
+
+// Widens as bytes, so a text byte above 0x7F never becomes a negative
+// wchar_t on Linux.
+std::size_t copy_widened_if_fits(const char* text, wchar_t* buf, regsize_t buf_size)
+{
+   const std::size_t needed = std::strlen(text) + 1;
+   if (needed <= buf_size) {
+      for (std::size_t i = 0; i < needed; ++i)
+         buf[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+   }
+   return needed;
+}
+
+std::size_t copy_message(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
+{
+   const regex_constants::error_type err = static_cast<regex_constants::error_type>(code);
+   const char* text = re_detail::get_default_error_string(err);
+   std::string from_traits;
+   if (e && e->re_magic == wmagic_value) {
+      try {
+         from_traits = static_cast<const expression_type*>(e->guts)->get_traits().error_string(err);
+         text = from_traits.c_str();
+      } catch (...) {
+      }
+   }
+   return copy_widened_if_fits(text, buf, buf_size);
+}
+
+} // namespace
+
+extern "C" {
+
+int MORVIK_REGEX_CCALL regcompW(regex_tW* expression, const wchar_t* ptr, int f)
+{
+   return re_detail::posix_compile<wchar_t>(expression, ptr, f, wmagic_value);
+}
+
+int MORVIK_REGEX_CCALL regexecW(const regex_tW* expression, const wchar_t* buf, regsize_t n, regmatch_t* array,
+                                int eflags)
+{
+   return re_detail::posix_exec<wchar_t>(expression, buf, n, array, eflags, wmagic_value);
+}
+
+void MORVIK_REGEX_CCALL regfreeW(regex_tW* expression)
+{
+   re_detail::posix_free<wchar_t>(expression, wmagic_value);
+}
+
+size_t MORVIK_REGEX_CCALL regerrorW(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
+{
+   if (code & REG_ITOA) {
+      code &= ~REG_ITOA;
+      if (code < 0 || code >= name_count)
+         return 0;
+      return copy_if_fits(wnames[code], buf, buf_size);
+   }
+   // REG_ATOI (255) has no wide form and falls through as out of range.
+   if (code >= 0 && code < name_count)
+      return copy_message(code, e, buf, buf_size);
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
+}
+
+} // extern "C"
+
+} // namespace morvik
