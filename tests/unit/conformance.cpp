@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "system_regex_names.hpp"
+
+#include <morvik/cregex.hpp>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -116,13 +120,42 @@ std::map<std::string, std::string> load_deviations(const std::string& path)
    return out;
 }
 
+// The suites' own notation, so that a failure report stays one line a case
+// and can be pasted back into a table.
+std::string escape(const std::string& s)
+{
+   static const char digits[] = "0123456789ABCDEF";
+   std::string out;
+   for (char ch : s) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+         if (u < 0x20 || u > 0x7E) {
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+         } else {
+            out += ch;
+         }
+      }
+   }
+   return out;
+}
+
 bool has(const std::string& flags, char c) { return flags.find(c) != std::string::npos; }
 
 // The options and match flags that give a case's syntax and flags their
 // meaning in this library.  Perl: ^ and $ are line anchors only under m
 // (we need no_mod_m otherwise), the dot matches a newline only under s.
 // POSIX: s means plain compilation (anchors only at the ends of the text),
-// m means REG_NEWLINE (the dot does not match a newline).
+// m means REG_NEWLINE.  Our REG_NEWLINE keeps the dot off line separators
+// and leaves ^ and $ line anchors; a negated bracket expression still takes
+// a newline, which no option changes, so a case that relied on that would
+// deviate and be listed.
 void options_for(const suite_case& c, rc::syntax_option_type& opts, rc::match_flag_type& mflags)
 {
    mflags = rc::match_default;
@@ -144,24 +177,40 @@ void options_for(const suite_case& c, rc::syntax_option_type& opts, rc::match_fl
       opts |= rc::icase;
 }
 
-// The engine's answer in the suites' notation.
-std::string run_case(const suite_case& c)
+// Each byte of a case becomes the code unit of the same value, so that the
+// wide engine sees the text the narrow one sees.
+std::wstring widen(const std::string& s)
 {
-   rc::syntax_option_type opts;
-   rc::match_flag_type mflags;
-   options_for(c, opts, mflags);
-   morvik::regex e;
+   std::wstring out;
+   for (char ch : s)
+      out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+   return out;
+}
+
+// The engine's answer in the suites' notation, for either character type.
+// Every exception is turned into an answer, so that one bad case cannot end
+// the run.
+template <class charT>
+std::string engine_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject,
+                          rc::syntax_option_type opts, rc::match_flag_type mflags)
+{
+   typedef typename std::basic_string<charT>::const_iterator iterator;
+   morvik::basic_regex<charT> e;
    try {
-      e.assign(c.pattern.data(), c.pattern.data() + c.pattern.size(), opts);
+      e.assign(pattern.data(), pattern.data() + pattern.size(), opts);
    } catch (const morvik::regex_error&) {
       return "error";
+   } catch (const std::exception& ex) {
+      return std::string("compile exception: ") + ex.what();
    }
-   morvik::match_results<std::string::const_iterator> m;
+   morvik::match_results<iterator> m;
    bool found;
    try {
-      found = morvik::regex_search(c.subject.begin(), c.subject.end(), m, e, mflags);
+      found = morvik::regex_search(subject.begin(), subject.end(), m, e, mflags);
    } catch (const std::runtime_error& ex) {
       return std::string("runtime_error: ") + ex.what();
+   } catch (const std::exception& ex) {
+      return std::string("exception: ") + ex.what();
    }
    if (!found)
       return "nomatch";
@@ -175,6 +224,103 @@ std::string run_case(const suite_case& c)
          out += '-';
    }
    return out;
+}
+
+std::string run_case(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return engine_answer(c.pattern, c.subject, opts, mflags);
+}
+
+std::string run_case_wide(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return engine_answer(widen(c.pattern), widen(c.subject), opts, mflags);
+}
+
+// The C functions' flags for a POSIX case.  They have no single-line mode:
+// without REG_NEWLINE, ^ and $ still match at line breaks, so a case with
+// the s flag is compared with the generic engine under the default flags.
+int c_flags_for(const suite_case& c)
+{
+   int f = c.syntax == "ere" ? morvik::REG_EXTENDED : morvik::REG_BASIC;
+   if (has(c.flags, 'm'))
+      f |= morvik::REG_NEWLINE;
+   if (has(c.flags, 'i'))
+      f |= morvik::REG_ICASE;
+   return f;
+}
+
+// The generic engine's answer under the meaning regcompA gives c_flags_for.
+std::string run_case_as_c_functions(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   mflags &= ~rc::match_single_line;
+   return engine_answer(c.pattern, c.subject, opts, mflags);
+}
+
+// regcompA/regexecA or regcompW/regexecW on a case.  REG_PEND and
+// REG_STARTEND pass the whole pattern and subject, embedded NULs included.
+template <class charT, class Record, class Compile, class Exec, class Free>
+std::string c_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject, int flags,
+                     Compile compile, Exec exec, Free release)
+{
+   Record r = Record();
+   r.re_endp = pattern.c_str() + pattern.size();
+   const int code = compile(&r, pattern.c_str(), flags | morvik::REG_PEND);
+   if (code != 0)
+      return "error";
+   std::vector<morvik::regmatch_t> spans(r.re_nsub + 1);
+   spans[0].rm_so = 0;
+   spans[0].rm_eo = static_cast<morvik::regoff_t>(subject.size());
+   const int found = exec(&r, subject.c_str(), static_cast<morvik::regsize_t>(spans.size()), spans.data(),
+                          morvik::REG_STARTEND);
+   release(&r);
+   if (found == morvik::REG_NOMATCH)
+      return "nomatch";
+   if (found != 0)
+      return "regexec code " + std::to_string(found);
+   std::string out;
+   for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (i)
+         out += ' ';
+      if (spans[i].rm_so >= 0)
+         out += std::to_string(spans[i].rm_so) + "," + std::to_string(spans[i].rm_eo);
+      else
+         out += '-';
+   }
+   return out;
+}
+
+std::string run_case_narrow_c(const suite_case& c)
+{
+   return c_answer<char, morvik::regex_tA>(c.pattern, c.subject, c_flags_for(c), morvik::regcompA,
+                                           morvik::regexecA, morvik::regfreeA);
+}
+
+std::string run_case_wide_c(const suite_case& c)
+{
+   return c_answer<wchar_t, morvik::regex_tW>(widen(c.pattern), widen(c.subject), c_flags_for(c),
+                                              morvik::regcompW, morvik::regexecW, morvik::regfreeW);
+}
+
+// Wide text gives code units above 0x7F a meaning of their own: U+0085 is a
+// line separator, and \x{...} reaches 0xFFFF where a narrow pattern stops at
+// 0x7F.  Cases that use them answer differently on purpose, so the wide
+// comparison leaves them out.
+bool same_in_wide_text(const suite_case& c)
+{
+   for (const std::string* s : {&c.pattern, &c.subject})
+      for (char ch : *s)
+         if (static_cast<unsigned char>(ch) > 0x7F)
+            return false;
+   return c.pattern.find("\\x{") == std::string::npos;
 }
 
 // Compares an answer with a suite's expectation: the listed spans must agree,
@@ -215,16 +361,40 @@ bool file_exists(const std::string& p)
    return static_cast<bool>(f);
 }
 
-class ConformanceSuite : public ::testing::TestWithParam<const char*> {};
+class ConformanceSuite : public ::testing::TestWithParam<const char*> {
+protected:
+   // Loads the suite named by the parameter; false (after skipping) when
+   // the suites are not on this machine.
+   bool load()
+   {
+      m_name = GetParam();
+      const std::string path = conformance_dir() + "/" + m_name + ".tsv";
+      if (!file_exists(path)) {
+         m_skip_reason = "conformance suite not found: " + path;
+         return false;
+      }
+      m_cases = load_suite(path);
+      return true;
+   }
+
+   std::string              m_name;        // suite name, the file stem
+   std::string              m_skip_reason; // why load() found nothing
+   std::vector<suite_case>  m_cases;       // the suite's cases in file order
+};
+
+std::string describe(const suite_case& c)
+{
+   return c.id + "\t" + c.syntax + "\t" + (c.flags.empty() ? "-" : c.flags) + "\t/" + escape(c.pattern) + "/ on \"" +
+          escape(c.subject) + "\"";
+}
 
 TEST_P(ConformanceSuite, AgreesExceptWhereListed)
 {
-   const std::string name = GetParam();
-   const std::string path = conformance_dir() + "/" + name + ".tsv";
-   if (!file_exists(path))
-      GTEST_SKIP() << "conformance suite not found: " << path;
-   const std::vector<suite_case> cases = load_suite(path);
-   ASSERT_FALSE(cases.empty()) << path;
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   const std::string& name = m_name;
+   const std::vector<suite_case>& cases = m_cases;
+   ASSERT_FALSE(cases.empty()) << name;
    const std::string dev_path = std::string(MORVIK_TEST_DATA_DIR) + "/conformance/" + name + ".deviations";
    const std::map<std::string, std::string> deviations = load_deviations(dev_path);
 
@@ -236,8 +406,7 @@ TEST_P(ConformanceSuite, AgreesExceptWhereListed)
       const bool ok = agrees(c.expect, actual);
       const bool listed = deviations.count(c.id) != 0;
       if (!ok && !listed)
-         unexpected.push_back(c.id + "\t" + c.syntax + "\t" + (c.flags.empty() ? "-" : c.flags) + "\t/" +
-                              c.pattern + "/ on \"" + c.subject + "\": expected " + c.expect + ", got " + actual);
+         unexpected.push_back(describe(c) + ": expected " + c.expect + ", got " + actual);
       else if (ok && listed)
          fixed.push_back(c.id);
    }
@@ -259,16 +428,79 @@ TEST_P(ConformanceSuite, AgreesExceptWhereListed)
                               << gone.str();
 }
 
+// The wide engine runs the same program logic over wchar_t: on text that
+// means the same in both widths it must give the narrow engine's answer,
+// listed deviations included.
+TEST_P(ConformanceSuite, WideEngineAgreesWithNarrow)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   std::ostringstream report;
+   std::size_t compared = 0, differing = 0;
+   for (const suite_case& c : m_cases) {
+      if (!same_in_wide_text(c))
+         continue;
+      ++compared;
+      const std::string narrow = run_case(c), wide = run_case_wide(c);
+      if (narrow != wide) {
+         ++differing;
+         report << "  " << describe(c) << ": narrow " << narrow << ", wide " << wide << "\n";
+      }
+   }
+   EXPECT_GT(compared, 0u) << m_name;
+   EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
+                            << " answer differently in wide text:\n"
+                            << report.str();
+}
+
+// The POSIX-style functions compile through the same parser and search
+// with the same matcher; over the POSIX suites they must give the generic
+// engine's answer under the flags they stand for.
+class PosixSuite : public ConformanceSuite {};
+
+TEST_P(PosixSuite, CFunctionsAgreeWithGenericEngine)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   std::ostringstream report;
+   std::size_t compared = 0, differing = 0;
+   for (const suite_case& c : m_cases) {
+      if (c.syntax == "perl")
+         continue;
+      ++compared;
+      const std::string generic = run_case_as_c_functions(c);
+      const std::string narrow = run_case_narrow_c(c), wide = run_case_wide_c(c);
+      if (generic != narrow || generic != wide) {
+         ++differing;
+         report << "  " << describe(c) << ": generic " << generic << ", regexecA " << narrow << ", regexecW "
+                << wide << "\n";
+      }
+   }
+   EXPECT_GT(compared, 0u) << m_name;
+   EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
+                            << " answer differently through the C functions:\n"
+                            << report.str();
+}
+
+std::string suite_test_name(const ::testing::TestParamInfo<const char*>& info)
+{
+   std::string n = info.param;
+   for (char& ch : n)
+      if (ch == '-')
+         ch = '_';
+   return n;
+}
+
 INSTANTIATE_TEST_SUITE_P(Suites, ConformanceSuite,
                          ::testing::Values("fowler-basic", "fowler-categorize", "fowler-forcedassoc",
-                                           "fowler-leftassoc", "fowler-rightassoc", "fowler-nullsubexpr", "fowler-repetition",
-                                           "spencer", "perl-re_tests", "pcre2-testinput1"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                            std::string n = info.param;
-                            for (char& ch : n)
-                               if (ch == '-')
-                                  ch = '_';
-                            return n;
-                         });
+                                           "fowler-leftassoc", "fowler-rightassoc", "fowler-nullsubexpr",
+                                           "fowler-repetition", "spencer", "perl-re_tests", "pcre2-testinput1"),
+                         suite_test_name);
+
+INSTANTIATE_TEST_SUITE_P(Suites, PosixSuite,
+                         ::testing::Values("fowler-basic", "fowler-categorize", "fowler-forcedassoc",
+                                           "fowler-leftassoc", "fowler-rightassoc", "fowler-nullsubexpr",
+                                           "fowler-repetition", "spencer"),
+                         suite_test_name);
 
 } // namespace
