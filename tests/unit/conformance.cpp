@@ -190,12 +190,12 @@ std::wstring widen(const std::string& s)
 // The engine's answer in the suites' notation, for either character type.
 // Every exception is turned into an answer, so that one bad case cannot end
 // the run.
-template <class charT>
+template <class charT, class traits = morvik::c_regex_traits<charT> >
 std::string engine_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject,
                           rc::syntax_option_type opts, rc::match_flag_type mflags)
 {
    typedef typename std::basic_string<charT>::const_iterator iterator;
-   morvik::basic_regex<charT> e;
+   morvik::basic_regex<charT, traits> e;
    try {
       e.assign(pattern.data(), pattern.data() + pattern.size(), opts);
    } catch (const morvik::regex_error&) {
@@ -232,6 +232,16 @@ std::string run_case(const suite_case& c)
    rc::match_flag_type mflags;
    options_for(c, opts, mflags);
    return engine_answer(c.pattern, c.subject, opts, mflags);
+}
+
+// The same case through the locale traits (the traits behind RegEx).
+std::string run_case_locale_traits(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return engine_answer<char, morvik::regex_traits<char, morvik::cpp_regex_traits<char> > >(c.pattern, c.subject,
+                                                                                            opts, mflags);
 }
 
 std::string run_case_wide(const suite_case& c)
@@ -312,9 +322,11 @@ std::string run_case_wide_c(const suite_case& c)
 
 // Wide text gives code units above 0x7F a meaning of their own: U+0085 is a
 // line separator, and \x{...} reaches 0xFFFF where a narrow pattern stops at
-// 0x7F.  Cases that use them answer differently on purpose, so the wide
-// comparison leaves them out.
-bool same_in_wide_text(const suite_case& c)
+// 0x7F.  The classes of such characters also come from other tables (the
+// wide C runtime, a std::locale), and wchar_t is 16 bits on Windows and 32
+// bits here.  Cases that use them answer differently on purpose, so the
+// comparisons between widths and between traits classes leave them out.
+bool plain_ascii(const suite_case& c)
 {
    for (const std::string* s : {&c.pattern, &c.subject})
       for (char ch : *s)
@@ -350,6 +362,8 @@ bool agrees(const std::string& expect, const std::string& actual)
    return true;
 }
 
+// Found by tests/CMakeLists.txt when the build is configured; empty when
+// the suites are not on this machine.
 std::string conformance_dir()
 {
    return MORVIK_CONFORMANCE_DIR;
@@ -361,6 +375,12 @@ bool file_exists(const std::string& p)
    return static_cast<bool>(f);
 }
 
+std::string describe(const suite_case& c)
+{
+   return c.id + "\t" + c.syntax + "\t" + (c.flags.empty() ? "-" : c.flags) + "\t/" + escape(c.pattern) + "/ on \"" +
+          escape(c.subject) + "\"";
+}
+
 class ConformanceSuite : public ::testing::TestWithParam<const char*> {
 protected:
    // Loads the suite named by the parameter; false (after skipping) when
@@ -368,6 +388,12 @@ protected:
    bool load()
    {
       m_name = GetParam();
+      if (conformance_dir().empty()) {
+         m_skip_reason = "the public regex suites were not found when the build was configured (looked for "
+                         "../shared/conformance/cases beside the source tree and /work/shared/conformance/cases; "
+                         "set MORVIK_CONFORMANCE_DIR to point elsewhere)";
+         return false;
+      }
       const std::string path = conformance_dir() + "/" + m_name + ".tsv";
       if (!file_exists(path)) {
          m_skip_reason = "conformance suite not found: " + path;
@@ -377,16 +403,35 @@ protected:
       return true;
    }
 
+   typedef std::string (*runner)(const suite_case&);
+
+   // Over the cases that `take` accepts, `one` and `other` must give the
+   // same answer; the failure lists every case where they do not.
+   void expect_same_answers(const char* where, bool (*take)(const suite_case&), const char* one_name, runner one,
+                            const char* other_name, runner other) const
+   {
+      std::ostringstream report;
+      std::size_t compared = 0, differing = 0;
+      for (const suite_case& c : m_cases) {
+         if (!take(c))
+            continue;
+         ++compared;
+         const std::string a = one(c), b = other(c);
+         if (a != b) {
+            ++differing;
+            report << "  " << describe(c) << ": " << one_name << " " << a << ", " << other_name << " " << b << "\n";
+         }
+      }
+      EXPECT_GT(compared, 0u) << m_name;
+      EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
+                               << " answer differently " << where << ":\n"
+                               << report.str();
+   }
+
    std::string              m_name;        // suite name, the file stem
    std::string              m_skip_reason; // why load() found nothing
    std::vector<suite_case>  m_cases;       // the suite's cases in file order
 };
-
-std::string describe(const suite_case& c)
-{
-   return c.id + "\t" + c.syntax + "\t" + (c.flags.empty() ? "-" : c.flags) + "\t/" + escape(c.pattern) + "/ on \"" +
-          escape(c.subject) + "\"";
-}
 
 TEST_P(ConformanceSuite, AgreesExceptWhereListed)
 {
@@ -435,22 +480,54 @@ TEST_P(ConformanceSuite, WideEngineAgreesWithNarrow)
 {
    if (!load())
       GTEST_SKIP() << m_skip_reason;
-   std::ostringstream report;
-   std::size_t compared = 0, differing = 0;
-   for (const suite_case& c : m_cases) {
-      if (!same_in_wide_text(c))
+   expect_same_answers("in wide text", plain_ascii, "narrow", run_case, "wide", run_case_wide);
+}
+
+// Each list opens with its reasons and how many entries give each; the
+// counts are what a reader of the list trusts, so they must match the
+// entries, and every entry must give one of the reasons listed.
+TEST_P(ConformanceSuite, DeviationListCountsItsReasons)
+{
+   const std::string dev_path = std::string(MORVIK_TEST_DATA_DIR) + "/conformance/" + GetParam() + ".deviations";
+   std::ifstream in(dev_path.c_str(), std::ios::binary);
+   if (!in)
+      return; // a suite without deviations has no list
+   std::map<std::string, long> declared, counted;
+   std::string line;
+   while (std::getline(in, line)) {
+      if (line.empty())
          continue;
-      ++compared;
-      const std::string narrow = run_case(c), wide = run_case_wide(c);
-      if (narrow != wide) {
-         ++differing;
-         report << "  " << describe(c) << ": narrow " << narrow << ", wide " << wide << "\n";
+      if (line[0] == '#') {
+         // "#", spaces, the count, two spaces, the reason
+         std::string::size_type digits = line.find_first_not_of(" ", 1);
+         std::string::size_type gap = line.find("  ", digits == std::string::npos ? line.size() : digits);
+         if (digits != std::string::npos && gap != std::string::npos && gap > digits &&
+             line.find_first_not_of("0123456789", digits) == gap)
+            declared[line.substr(gap + 2)] = std::stol(line.substr(digits, gap - digits));
+         continue;
       }
+      std::string::size_type tab = line.find('\t');
+      EXPECT_NE(tab, std::string::npos) << "entry without a reason in " << dev_path << ": " << line;
+      if (tab != std::string::npos)
+         ++counted[line.substr(tab + 1)];
    }
-   EXPECT_GT(compared, 0u) << m_name;
-   EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
-                            << " answer differently in wide text:\n"
-                            << report.str();
+   for (const auto& d : declared)
+      EXPECT_EQ(d.second, counted.count(d.first) ? counted[d.first] : 0)
+          << "the header of " << dev_path << " miscounts: " << d.first;
+   for (const auto& c : counted)
+      EXPECT_TRUE(declared.count(c.first)) << c.second << " entries of " << dev_path
+                                           << " give a reason the header does not list: " << c.first;
+}
+
+// The locale traits (those behind RegEx) read the same syntax roles and
+// class names from a std::locale that the C-runtime traits read from the C
+// library: on ASCII text in the classic locale every answer must be the same.
+TEST_P(ConformanceSuite, LocaleTraitsAgreeWithCRuntimeTraits)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("through the locale traits", plain_ascii, "C-runtime traits", run_case, "locale traits",
+                       run_case_locale_traits);
 }
 
 // The POSIX-style functions compile through the same parser and search
