@@ -244,6 +244,22 @@ std::string run_case_locale_traits(const suite_case& c)
                                                                                             opts, mflags);
 }
 
+// A Perl case with flags, its flags written into the pattern as a leading
+// (?imsx) group instead of passed as options.
+bool has_inline_form(const suite_case& c)
+{
+   // After the group a leading repeat operator has a node to repeat (the
+   // case switch the group leaves), while at the very start it is an error.
+   return c.syntax == "perl" && !c.flags.empty() &&
+          (c.pattern.empty() || std::string("*+?{").find(c.pattern[0]) == std::string::npos);
+}
+
+std::string run_case_inline(const suite_case& c)
+{
+   return engine_answer("(?" + c.flags + ")" + c.pattern, c.subject, rc::perl | rc::no_mod_m | rc::no_mod_s,
+                        rc::match_default);
+}
+
 std::string run_case_wide(const suite_case& c)
 {
    rc::syntax_option_type opts;
@@ -483,6 +499,21 @@ TEST_P(ConformanceSuite, WideEngineAgreesWithNarrow)
    expect_same_answers("in wide text", plain_ascii, "narrow", run_case, "wide", run_case_wide);
 }
 
+// The suites of Perl-syntax cases.
+class PerlSuite : public ConformanceSuite {};
+
+// A leading (?imsx) group must mean what the same options mean: case
+// folding, line anchors, the dot and free spacing all follow the flags in
+// force, whichever way they were set.
+
+TEST_P(PerlSuite, InlineOptionsAgreeWithCompileOptions)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("with the flags written as (?imsx)", has_inline_form, "options", run_case, "inline",
+                       run_case_inline);
+}
+
 // Each list opens with its reasons and how many entries give each; the
 // counts are what a reader of the list trusts, so they must match the
 // entries, and every entry must give one of the reasons listed.
@@ -573,6 +604,8 @@ INSTANTIATE_TEST_SUITE_P(Suites, ConformanceSuite,
                                            "fowler-leftassoc", "fowler-rightassoc", "fowler-nullsubexpr",
                                            "fowler-repetition", "spencer", "perl-re_tests", "pcre2-testinput1"),
                          suite_test_name);
+
+INSTANTIATE_TEST_SUITE_P(Suites, PerlSuite, ::testing::Values("perl-re_tests", "pcre2-testinput1"), suite_test_name);
 
 INSTANTIATE_TEST_SUITE_P(Suites, PosixSuite,
                          ::testing::Values("fowler-basic", "fowler-categorize", "fowler-forcedassoc",
