@@ -244,6 +244,30 @@ std::string run_case_locale_traits(const suite_case& c)
                                                                                             opts, mflags);
 }
 
+// The first token of an answer: the whole match, or the word for no
+// match, an error or an exception.
+std::string whole_match(const std::string& answer)
+{
+   return answer.substr(0, answer.find(' '));
+}
+
+std::string run_case_whole(const suite_case& c)
+{
+   return whole_match(run_case(c));
+}
+
+// Under match_nosubs the groups are not recorded (unless the pattern reads
+// them back), which must not change what the whole match is.
+std::string run_case_nosubs_whole(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return whole_match(engine_answer(c.pattern, c.subject, opts, mflags | rc::match_nosubs));
+}
+
+bool any_case(const suite_case&) { return true; }
+
 // A Perl case with flags, its flags written into the pattern as a leading
 // (?imsx) group instead of passed as options.
 bool has_inline_form(const suite_case& c)
@@ -512,6 +536,16 @@ TEST_P(PerlSuite, InlineOptionsAgreeWithCompileOptions)
       GTEST_SKIP() << m_skip_reason;
    expect_same_answers("with the flags written as (?imsx)", has_inline_form, "options", run_case, "inline",
                        run_case_inline);
+}
+
+// Leaving the groups out (a smaller scratch result under POSIX rules, no
+// capture records) must find the same whole match.
+TEST_P(ConformanceSuite, NoSubsKeepsTheWholeMatch)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("under match_nosubs", any_case, "with groups", run_case_whole, "without",
+                       run_case_nosubs_whole);
 }
 
 // Each list opens with its reasons and how many entries give each; the
