@@ -192,7 +192,7 @@ std::wstring widen(const std::string& s)
 // the run.
 template <class charT, class traits = morvik::c_regex_traits<charT> >
 std::string engine_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject,
-                          rc::syntax_option_type opts, rc::match_flag_type mflags)
+                          rc::syntax_option_type opts, rc::match_flag_type mflags, bool whole_text = false)
 {
    typedef typename std::basic_string<charT>::const_iterator iterator;
    morvik::basic_regex<charT, traits> e;
@@ -206,7 +206,8 @@ std::string engine_answer(const std::basic_string<charT>& pattern, const std::ba
    morvik::match_results<iterator> m;
    bool found;
    try {
-      found = morvik::regex_search(subject.begin(), subject.end(), m, e, mflags);
+      found = whole_text ? morvik::regex_match(subject.begin(), subject.end(), m, e, mflags)
+                         : morvik::regex_search(subject.begin(), subject.end(), m, e, mflags);
    } catch (const std::runtime_error& ex) {
       return std::string("runtime_error: ") + ex.what();
    } catch (const std::exception& ex) {
@@ -267,6 +268,37 @@ std::string run_case_nosubs_whole(const suite_case& c)
 }
 
 bool any_case(const suite_case&) { return true; }
+
+bool is_exception(const std::string& answer) { return answer.find(':') != std::string::npos; }
+
+// regex_match's answer for a case: the whole subject must match.  Empty
+// (no comparison) when a resource limit was hit: the two calls count their
+// states differently.
+std::string run_case_whole_text(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   const std::string answer = engine_answer(c.pattern, c.subject, opts, mflags, true);
+   return is_exception(answer) ? std::string() : answer;
+}
+
+// What regex_match must answer, judged from the search: the search's answer
+// when it found the whole text (or an error), no match when it found
+// nothing that starts at 0, and empty (no judgement) for a shorter match at
+// 0 or a resource limit.
+std::string whole_text_from_search(const suite_case& c)
+{
+   const std::string searched = run_case(c);
+   const std::string whole = whole_match(searched);
+   if (is_exception(searched))
+      return std::string();
+   if (searched == "error" || whole == "0," + std::to_string(c.subject.size()))
+      return searched;
+   if (whole == "nomatch" || whole.compare(0, 2, "0,") != 0)
+      return "nomatch";
+   return std::string();
+}
 
 // A Perl case with flags, its flags written into the pattern as a leading
 // (?imsx) group instead of passed as options.
@@ -446,7 +478,8 @@ protected:
    typedef std::string (*runner)(const suite_case&);
 
    // Over the cases that `take` accepts, `one` and `other` must give the
-   // same answer; the failure lists every case where they do not.
+   // same answer; the failure lists every case where they do not.  A runner
+   // that answers with an empty string leaves its case out.
    void expect_same_answers(const char* where, bool (*take)(const suite_case&), const char* one_name, runner one,
                             const char* other_name, runner other) const
    {
@@ -455,8 +488,10 @@ protected:
       for (const suite_case& c : m_cases) {
          if (!take(c))
             continue;
-         ++compared;
          const std::string a = one(c), b = other(c);
+         if (a.empty() || b.empty())
+            continue;
+         ++compared;
          if (a != b) {
             ++differing;
             report << "  " << describe(c) << ": " << one_name << " " << a << ", " << other_name << " " << b << "\n";
@@ -546,6 +581,18 @@ TEST_P(ConformanceSuite, NoSubsKeepsTheWholeMatch)
       GTEST_SKIP() << m_skip_reason;
    expect_same_answers("under match_nosubs", any_case, "with groups", run_case_whole, "without",
                        run_case_nosubs_whole);
+}
+
+// Whole-text matching explores the same paths as the search from the
+// start of the text, keeping only those that reach its end.  So when the
+// search finds the whole text, matching gives the very same answer, groups
+// included; when the search finds nothing that starts at 0, matching fails.
+TEST_P(ConformanceSuite, WholeTextMatchAgreesWithSearch)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("between searching and whole-text matching", any_case, "search", whole_text_from_search,
+                       "whole-text match", run_case_whole_text);
 }
 
 // Each list opens with its reasons and how many entries give each; the
