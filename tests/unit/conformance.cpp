@@ -349,19 +349,28 @@ std::string run_case_as_c_functions(const suite_case& c)
 
 // regcompA/regexecA or regcompW/regexecW on a case.  REG_PEND and
 // REG_STARTEND pass the whole pattern and subject, embedded NULs included.
+// With a lead, the subject sits that many characters into the buffer and
+// the range starts there; the spans, which the functions measure from the
+// buffer, are reported from the subject's start.
 template <class charT, class Record, class Compile, class Exec, class Free>
 std::string c_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject, int flags,
-                     Compile compile, Exec exec, Free release)
+                     Compile compile, Exec exec, Free release, std::size_t lead = 0)
 {
    Record r = Record();
    r.re_endp = pattern.c_str() + pattern.size();
    const int code = compile(&r, pattern.c_str(), flags | morvik::REG_PEND);
    if (code != 0)
       return "error";
+   // The lead is a line feed and a word character, which a look at the
+   // character before the range would notice.
+   std::basic_string<charT> buffer;
+   for (std::size_t i = 0; i < lead; ++i)
+      buffer += static_cast<charT>(i % 2 ? 'a' : '\n');
+   buffer += subject;
    std::vector<morvik::regmatch_t> spans(r.re_nsub + 1);
-   spans[0].rm_so = 0;
-   spans[0].rm_eo = static_cast<morvik::regoff_t>(subject.size());
-   const int found = exec(&r, subject.c_str(), static_cast<morvik::regsize_t>(spans.size()), spans.data(),
+   spans[0].rm_so = static_cast<morvik::regoff_t>(lead);
+   spans[0].rm_eo = static_cast<morvik::regoff_t>(buffer.size());
+   const int found = exec(&r, buffer.c_str(), static_cast<morvik::regsize_t>(spans.size()), spans.data(),
                           morvik::REG_STARTEND);
    release(&r);
    if (found == morvik::REG_NOMATCH)
@@ -373,7 +382,8 @@ std::string c_answer(const std::basic_string<charT>& pattern, const std::basic_s
       if (i)
          out += ' ';
       if (spans[i].rm_so >= 0)
-         out += std::to_string(spans[i].rm_so) + "," + std::to_string(spans[i].rm_eo);
+         out += std::to_string(spans[i].rm_so - static_cast<morvik::regoff_t>(lead)) + "," +
+                std::to_string(spans[i].rm_eo - static_cast<morvik::regoff_t>(lead));
       else
          out += '-';
    }
@@ -390,6 +400,18 @@ std::string run_case_wide_c(const suite_case& c)
 {
    return c_answer<wchar_t, morvik::regex_tW>(widen(c.pattern), widen(c.subject), c_flags_for(c),
                                               morvik::regcompW, morvik::regexecW, morvik::regfreeW);
+}
+
+std::string run_case_narrow_c_after_lead(const suite_case& c)
+{
+   return c_answer<char, morvik::regex_tA>(c.pattern, c.subject, c_flags_for(c), morvik::regcompA,
+                                           morvik::regexecA, morvik::regfreeA, 4);
+}
+
+std::string run_case_wide_c_after_lead(const suite_case& c)
+{
+   return c_answer<wchar_t, morvik::regex_tW>(widen(c.pattern), widen(c.subject), c_flags_for(c),
+                                              morvik::regcompW, morvik::regexecW, morvik::regfreeW, 4);
 }
 
 // Wide text gives code units above 0x7F a meaning of their own: U+0085 is a
@@ -669,6 +691,21 @@ TEST_P(PosixSuite, CFunctionsAgreeWithGenericEngine)
    EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
                             << " answer differently through the C functions:\n"
                             << report.str();
+}
+
+bool posix_case(const suite_case& c) { return c.syntax != "perl"; }
+
+// A range that starts inside the buffer is searched as if the buffer began
+// there (nothing before it is looked at), and every offset is still
+// measured from the buffer.
+TEST_P(PosixSuite, CFunctionsSearchFromTheRangeStart)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("through regexecA from an offset", posix_case, "at the buffer start", run_case_narrow_c,
+                       "after a lead", run_case_narrow_c_after_lead);
+   expect_same_answers("through regexecW from an offset", posix_case, "at the buffer start", run_case_wide_c,
+                       "after a lead", run_case_wide_c_after_lead);
 }
 
 std::string suite_test_name(const ::testing::TestParamInfo<const char*>& info)
