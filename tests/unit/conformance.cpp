@@ -80,8 +80,10 @@ std::vector<std::string> split_tabs(const std::string& line)
    }
 }
 
-std::vector<suite_case> load_suite(const std::string& path)
+// Lines that are not six tab-separated fields are counted in `malformed`.
+std::vector<suite_case> load_suite(const std::string& path, std::size_t& malformed)
 {
+   malformed = 0;
    std::vector<suite_case> cases;
    std::ifstream in(path.c_str(), std::ios::binary);
    std::string line;
@@ -91,8 +93,10 @@ std::vector<suite_case> load_suite(const std::string& path)
       if (line.empty() || line[0] == '#')
          continue;
       std::vector<std::string> f = split_tabs(line);
-      if (f.size() != 6)
+      if (f.size() != 6) {
+         ++malformed;
          continue;
+      }
       suite_case c;
       c.id = f[0];
       c.syntax = f[1];
@@ -493,7 +497,9 @@ protected:
          m_skip_reason = "conformance suite not found: " + path;
          return false;
       }
-      m_cases = load_suite(path);
+      std::size_t malformed;
+      m_cases = load_suite(path, malformed);
+      EXPECT_EQ(malformed, 0u) << "lines of " << path << " that are not six tab-separated fields";
       return true;
    }
 
