@@ -308,10 +308,7 @@ std::string whole_text_from_search(const suite_case& c)
 // (?imsx) group instead of passed as options.
 bool has_inline_form(const suite_case& c)
 {
-   // After the group a leading repeat operator has a node to repeat (the
-   // case switch the group leaves), while at the very start it is an error.
-   return c.syntax == "perl" && !c.flags.empty() &&
-          (c.pattern.empty() || std::string("*+?{").find(c.pattern[0]) == std::string::npos);
+   return c.syntax == "perl" && !c.flags.empty();
 }
 
 std::string run_case_inline(const suite_case& c)
