@@ -194,9 +194,17 @@ std::wstring widen(const std::string& s)
 // The engine's answer in the suites' notation, for either character type.
 // Every exception is turned into an answer, so that one bad case cannot end
 // the run.
+// How a case is run: a search of the whole subject, whole-text matching,
+// or a search that starts some way into the subject (see `from`).
+enum class driver { search, whole_text, search_from };
+
+// With driver::search_from the range starts `from` characters into the
+// subject, with the subject's start as the base the matcher may look back
+// to; spans are still measured from the subject's start.
 template <class charT, class traits = morvik::c_regex_traits<charT> >
 std::string engine_answer(const std::basic_string<charT>& pattern, const std::basic_string<charT>& subject,
-                          rc::syntax_option_type opts, rc::match_flag_type mflags, bool whole_text = false)
+                          rc::syntax_option_type opts, rc::match_flag_type mflags, driver how = driver::search,
+                          std::size_t from = 0)
 {
    typedef typename std::basic_string<charT>::const_iterator iterator;
    morvik::basic_regex<charT, traits> e;
@@ -210,8 +218,18 @@ std::string engine_answer(const std::basic_string<charT>& pattern, const std::ba
    morvik::match_results<iterator> m;
    bool found;
    try {
-      found = whole_text ? morvik::regex_match(subject.begin(), subject.end(), m, e, mflags)
-                         : morvik::regex_search(subject.begin(), subject.end(), m, e, mflags);
+      switch (how) {
+      case driver::whole_text:
+         found = morvik::regex_match(subject.begin(), subject.end(), m, e, mflags);
+         break;
+      case driver::search_from:
+         found = morvik::regex_search(subject.begin() + static_cast<std::ptrdiff_t>(from), subject.end(), m, e,
+                                      mflags, subject.begin());
+         break;
+      default:
+         found = morvik::regex_search(subject.begin(), subject.end(), m, e, mflags);
+         break;
+      }
    } catch (const std::runtime_error& ex) {
       return std::string("runtime_error: ") + ex.what();
    } catch (const std::exception& ex) {
@@ -224,7 +242,7 @@ std::string engine_answer(const std::basic_string<charT>& pattern, const std::ba
       if (i)
          out += ' ';
       if (m[i].matched)
-         out += std::to_string(m.position(i)) + "," + std::to_string(m.position(i) + m.length(i));
+         out += std::to_string(m[i].first - subject.begin()) + "," + std::to_string(m[i].second - subject.begin());
       else
          out += '-';
    }
@@ -283,7 +301,7 @@ std::string run_case_whole_text(const suite_case& c)
    rc::syntax_option_type opts;
    rc::match_flag_type mflags;
    options_for(c, opts, mflags);
-   const std::string answer = engine_answer(c.pattern, c.subject, opts, mflags, true);
+   const std::string answer = engine_answer(c.pattern, c.subject, opts, mflags, driver::whole_text);
    return is_exception(answer) ? std::string() : answer;
 }
 
@@ -302,6 +320,52 @@ std::string whole_text_from_search(const suite_case& c)
    if (whole == "nomatch" || whole.compare(0, 2, "0,") != 0)
       return "nomatch";
    return std::string();
+}
+
+// The search resumed where the first match starts.  Empty (no comparison)
+// when the case has no match past 0, hits a resource limit, or uses \G
+// (which holds where a search starts) or \K (which moves the reported
+// start away from where the attempt began).
+std::string run_case_resumed(const suite_case& c)
+{
+   const std::string first = run_case(c);
+   if (first == "error" || first == "nomatch" || is_exception(first) || c.pattern.find("\\G") != std::string::npos ||
+       c.pattern.find("\\K") != std::string::npos)
+      return std::string();
+   const std::size_t start = std::stoul(first);
+   if (start == 0)
+      return std::string();
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   const std::string again = engine_answer(c.pattern, c.subject, opts,
+                                           mflags | rc::match_prev_avail | rc::match_continuous,
+                                           driver::search_from, start);
+   return is_exception(again) ? std::string() : again;
+}
+
+std::string run_case_if_resumable(const suite_case& c)
+{
+   return run_case_resumed(c).empty() ? std::string() : run_case(c);
+}
+
+// The whole pattern inside (?:...), for a pattern that compiles (the group
+// could balance a stray parenthesis).  Under free spacing the group closes
+// on a line of its own, after any comment.
+std::string run_case_grouped(const suite_case& c)
+{
+   if (c.pattern.find("(?#") != std::string::npos || c.pattern.find("\\Q") != std::string::npos)
+      return std::string(); // a comment or a quote would take in the closing parenthesis
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return engine_answer("(?:" + c.pattern + (has(c.flags, 'x') ? "\n)" : ")"), c.subject, opts, mflags);
+}
+
+std::string run_case_if_it_compiles(const suite_case& c)
+{
+   const std::string answer = run_case(c);
+   return answer == "error" ? std::string() : answer;
 }
 
 // A Perl case with flags, its flags written into the pattern as a leading
@@ -504,9 +568,10 @@ protected:
 
    // Over the cases that `take` accepts, `one` and `other` must give the
    // same answer; the failure lists every case where they do not.  A runner
-   // that answers with an empty string leaves its case out.
+   // that answers with an empty string leaves its case out.  Unless
+   // `may_compare_none`, at least one case must have been compared.
    void expect_same_answers(const char* where, bool (*take)(const suite_case&), const char* one_name, runner one,
-                            const char* other_name, runner other) const
+                            const char* other_name, runner other, bool may_compare_none = false) const
    {
       std::ostringstream report;
       std::size_t compared = 0, differing = 0;
@@ -522,7 +587,9 @@ protected:
             report << "  " << describe(c) << ": " << one_name << " " << a << ", " << other_name << " " << b << "\n";
          }
       }
-      EXPECT_GT(compared, 0u) << m_name;
+      if (!may_compare_none) {
+         EXPECT_GT(compared, 0u) << m_name;
+      }
       EXPECT_EQ(differing, 0u) << differing << " of " << compared << " cases of " << m_name
                                << " answer differently " << where << ":\n"
                                << report.str();
@@ -618,6 +685,28 @@ TEST_P(ConformanceSuite, WholeTextMatchAgreesWithSearch)
       GTEST_SKIP() << m_skip_reason;
    expect_same_answers("between searching and whole-text matching", any_case, "search", whole_text_from_search,
                        "whole-text match", run_case_whole_text);
+}
+
+// Resuming the search where the first match starts, as a continuous
+// search that may look at the characters before it (anchors, word
+// boundaries and look-behinds then see what the first search saw), brings
+// the same match back.
+TEST_P(ConformanceSuite, ResumedSearchFindsTheSameMatch)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   // Some suites have no match past the start of a subject.
+   expect_same_answers("when the search resumes at the match", any_case, "search", run_case_if_resumable,
+                       "resumed", run_case_resumed, true);
+}
+
+// A non-capturing group around the whole pattern changes nothing: every
+// construct means the same one level deeper.
+TEST_P(PerlSuite, GroupingTheWholePatternChangesNothing)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("inside (?:...)", any_case, "plain", run_case_if_it_compiles, "grouped", run_case_grouped);
 }
 
 // Each list opens with its reasons and how many entries give each; the
