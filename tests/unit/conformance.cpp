@@ -368,6 +368,16 @@ std::string run_case_if_it_compiles(const suite_case& c)
    return answer == "error" ? std::string() : answer;
 }
 
+// The case compiled with the collate option turned the other way (on for
+// Perl cases, off for the POSIX dialects, which have it).
+std::string run_case_collate_flipped(const suite_case& c)
+{
+   rc::syntax_option_type opts;
+   rc::match_flag_type mflags;
+   options_for(c, opts, mflags);
+   return engine_answer(c.pattern, c.subject, opts ^ rc::collate, mflags);
+}
+
 // A Perl case with flags, its flags written into the pattern as a leading
 // (?imsx) group instead of passed as options.
 bool has_inline_form(const suite_case& c)
@@ -698,6 +708,17 @@ TEST_P(ConformanceSuite, ResumedSearchFindsTheSameMatch)
    // Some suites have no match past the start of a subject.
    expect_same_answers("when the search resumes at the match", any_case, "search", run_case_if_resumable,
                        "resumed", run_case_resumed, true);
+}
+
+// In the C locale the collation order is the order of the codes, so ranges
+// compared by sort key (the collate option) take the same characters as
+// ranges compared by code.
+TEST_P(ConformanceSuite, CollatingRangesAgreeInTheCLocale)
+{
+   if (!load())
+      GTEST_SKIP() << m_skip_reason;
+   expect_same_answers("with the collate option flipped", any_case, "as compiled", run_case, "flipped",
+                       run_case_collate_flipped);
 }
 
 // A non-capturing group around the whole pattern changes nothing: every
