@@ -74,9 +74,15 @@ public:
       m_captures = m.m_captures;
       m_last_closed_paren = m.m_last_closed_paren;
       m_is_singular = m.m_is_singular;
+      // A singular source has no base worth copying, and keeping ours
+      // would keep a position into the old text alive (a paged file's
+      // position holds a reference on its page).
       if (!m_is_singular) {
          m_base = m.m_base;
          m_null = m.m_null;
+      } else {
+         m_base = BidiIterator();
+         m_null = value_type();
       }
       return *this;
    }
@@ -255,14 +261,19 @@ public:
       std::swap(m_named_subs, that.m_named_subs);
       std::swap(m_captures, that.m_captures);
       std::swap(m_last_closed_paren, that.m_last_closed_paren);
+      // The side that becomes singular drops its base, as assignment does.
       if (m_is_singular) {
          if (!that.m_is_singular) {
             m_base = that.m_base;
             m_null = that.m_null;
+            that.m_base = BidiIterator();
+            that.m_null = value_type();
          }
       } else if (that.m_is_singular) {
          that.m_base = m_base;
          that.m_null = m_null;
+         m_base = BidiIterator();
+         m_null = value_type();
       } else {
          std::swap(m_base, that.m_base);
          std::swap(m_null, that.m_null);
