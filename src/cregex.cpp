@@ -52,12 +52,17 @@ public:
 
    // Everything but the live file positions: results that still refer to
    // an open file are handed over as plain copies, as update makes them.
+   // So is the match a Grep callback is looking at: a copy made there must
+   // not depend on the caller's text once the scan is over.
    RegExData(const RegExData& that)
       : e(that.e), m(that.m), fm(), t(that.t), pbase(that.pbase), fbase(), strings(that.strings),
         positions(that.positions)
    {
       if (that.t == type_pf && !that.fm.empty()) {
          fill_maps(that.fm, that.fbase);
+         t = type_copy;
+      } else if (that.t == type_pc && !that.m.empty() && that.m[0].matched) {
+         fill_maps(that.m, that.pbase);
          t = type_copy;
       }
    }
