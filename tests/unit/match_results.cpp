@@ -325,8 +325,8 @@ struct tracked_iterator {
       --p;
       return old;
    }
-   friend bool operator==(const tracked_iterator& a, const tracked_iterator& b) { return a.p == b.p; }
-   friend bool operator!=(const tracked_iterator& a, const tracked_iterator& b) { return a.p != b.p; }
+   bool operator==(const tracked_iterator& that) const { return p == that.p; }
+   bool operator!=(const tracked_iterator& that) const { return p != that.p; }
 };
 
 TEST(MatchResults, ResultsThatBecomeSingularHoldNoPosition)
