@@ -159,7 +159,7 @@ TEST(MatchResults, SetSizeResetsEveryEntryButKeepsTheResultNonSingular)
    EXPECT_EQ(r.m.size(), 1u) << "surplus entries are erased";
 }
 
-TEST(MatchResults, CopyOfSingularResultKeepsNoBase)
+TEST(MatchResults, CopiesCarryTheBaseAndTheNullEntry)
 {
    recorded r("abc", 1);
    cmatch copy(r.m);
