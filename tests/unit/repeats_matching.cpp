@@ -182,6 +182,14 @@ const search_case search_cases[] = {
    {"x+y", perl, "xxy", match_any, "0,3"},
    {"[a-z]+ing", extended, "Sing singing", match_default, "5,12"},
    {"a+", extended, "bbaaa", match_default, "2,5"},
+   // A bare (?i) cannot be repeated, but a group with a body under its own
+   // options is an atom like any other.
+   {"(?i:a)*B", perl, "AaB", match_default, "0,3"},
+   {"(?i:a)*B", perl, "Aab", match_default, "none"},
+   {"(?i:a)??B", perl, "B", match_default, "0,1"},
+   {"(?i)a*B", perl, "AAb", match_default, "0,3"},
+   {"x(?i)(y)?z", perl, "xYZ", match_default, "0,3 1,2"},
+   {"(?i)(?-i:a)+", perl, "aA", match_default, "0,1"},
    // POSIX rules and the basic group.
    {"a*", extended, "aaa", match_default, "0,3"},
    {"(ab|a)(c|bcd)", extended, "abcd", match_default, "0,4 0,1 1,4"},
