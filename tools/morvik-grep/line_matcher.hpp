@@ -15,7 +15,8 @@
  * them is answered "no" by a byte scan, without a matcher.  The scan asks
  * exactly what the engine's own search loop would ask before it gives up,
  * so it is used only for expressions whose search runs that loop (restart
- * kind "any") and that cannot match the empty string.
+ * kind "any"), or that start with ^ and so match from a line's first byte
+ * only (kind "line"), and that cannot match the empty string.
  *
  * -x is a whole-text match (regex_match) of the line.  -w follows GNU grep:
  * a match counts only when the characters on both sides of it are not word
@@ -80,7 +81,8 @@ private:
    std::vector<pattern> m_patterns;   // in the order given
    bool                 m_whole_line; // -x
    bool                 m_filtered;   // m_starts rules lines out
-   bool                 m_starts[256]; // bytes that can begin a match of some pattern
+   bool                 m_starts[256]; // bytes that can begin a match of some pattern, anywhere
+   bool                 m_first[256];  // bytes that can begin a line's match of some ^ pattern
 };
 
 } // namespace morvik_grep
