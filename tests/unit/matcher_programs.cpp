@@ -599,6 +599,12 @@ TEST(MatcherPrograms, LineAnchors)
    EXPECT_EQ(search_all(caret_x, "y\nx", match_not_bol), "2,3");
    EXPECT_EQ(search_all(caret_x, "y\nx", match_single_line), "none");
    EXPECT_EQ(search_all(a_dollar, "a\nb", match_single_line), "none");
+   // One attempt decides a single-line search for ^: at the start, and
+   // not after any separator, with or without partial matches.
+   EXPECT_EQ(search_all(caret_x, "x\nx", match_single_line), "0,1");
+   EXPECT_EQ(search_all(caret_x, "y\r\fx\n", match_single_line), "none");
+   EXPECT_EQ(search_all(caret_x, "y\nx", match_single_line | match_partial), "none");
+   EXPECT_EQ(search_all(caret_x, "x", match_single_line | match_partial), "0,1");
 }
 
 TEST(MatcherPrograms, StartOfLineWithTheCharacterBeforeTheRange)
@@ -618,6 +624,8 @@ TEST(MatcherPrograms, StartOfLineWithTheCharacterBeforeTheRange)
    EXPECT_FALSE(morvik::regex_search(after_a + 1, after_a + 2, m, e, match_not_bol));
    EXPECT_TRUE(morvik::regex_search(after_lf + 2, after_lf + 3, m, e, match_default, after_lf))
       << "the base reaches behind the range";
+   EXPECT_FALSE(morvik::regex_search(after_lf + 2, after_lf + 3, m, e, match_single_line, after_lf))
+      << "a single line starts at the base only";
    EXPECT_FALSE(morvik::regex_search(after_a + 1, after_a + 2, m, e, match_default, after_a));
 }
 

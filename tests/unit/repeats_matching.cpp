@@ -158,6 +158,30 @@ const search_case search_cases[] = {
    {"a*?ab", perl, "aaaab", match_default, "0,5"},
    {".{0,2}?ab", perl, "aaaab", match_default, "1,5"},
    {"\\w\\{0,2\\}?ab", emacs, "aaaab", match_default, "1,5"},
+   // A lazy leading run that ends where its continuation cannot start
+   // resumes the search behind it, without losing a later match.
+   {"[a-z]+?ing", perl, "ab singing", match_default, "3,7"},
+   {"a+?b", perl, "aaxab", match_default, "3,5"},
+   {"[ab]+?c", perl, "abxbac", match_default, "3,6"},
+   {"a*?b", perl, "aaxb", match_default, "3,4"},
+   {"(a+?)b", perl, "aa ab", match_default, "3,5 3,4"},
+   {"x+y", perl, "xxzxy", match_any, "3,5"},
+   {"[a-z]+ing", extended, "abc doing", match_any, "4,9"},
+   // A leading repeat that must run once: the search tries only the
+   // positions its body can start at, and still finds every match (after
+   // group marks, with a nullable body, at the end of the text, under POSIX
+   // rules and with match_any).
+   {"\\d{2,}", perl, "ab 1 234", match_default, "5,8"},
+   {"\\d+", perl, "abc", match_default, "none"},
+   {"(\\d+)x", perl, "9 12x", match_default, "2,5 2,4"},
+   {"((a)+)b", perl, "xab", match_default, "1,3 1,2 1,2"},
+   {"(?:ab)+c", perl, "aab abc ababc", match_default, "4,7"},
+   {"(a?)+b", perl, "xxb", match_default, "2,3 2,2"},
+   {"(a|)+$", perl, "xy", match_default, "2,2 2,2"},
+   {"a{1,}$", perl, "baa", match_default, "1,3"},
+   {"x+y", perl, "xxy", match_any, "0,3"},
+   {"[a-z]+ing", extended, "Sing singing", match_default, "5,12"},
+   {"a+", extended, "bbaaa", match_default, "2,5"},
    // A bare (?i) cannot be repeated, but a group with a body under its own
    // options is an atom like any other.
    {"(?i:a)*B", perl, "AaB", match_default, "0,3"},

@@ -3,6 +3,7 @@
 // constructs the parser cannot produce yet (repeats, escapes,
 // recursions).
 #include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/perl_matcher.hpp>
 
 #include "ascii_traits.hpp"
 #include "program_builder.hpp"
@@ -310,4 +311,50 @@ TEST(StartMaps, DeepWalksAreBounded)
    const std::vector<int> e = entries(b.data().m_startmap);
    EXPECT_TRUE(std::find(e.begin(), e.end(), 'b') != e.end());
    EXPECT_TRUE(std::find(e.begin(), e.end(), 'q') != e.end());
+}
+
+// The map a search tests start positions against: a leading repeat that
+// must run once narrows it to its body's first characters, past group
+// marks; anything else leaves the expression's own map.
+TEST(StartMaps, SearchMapOfALeadingRepeat)
+{
+   struct search_map_case {
+      const char*      pattern;
+      std::vector<int> starts;    // entries with the returned mask
+      bool             narrowed;  // the repeat's map, not the expression's
+      bool             empty;     // a match may be empty
+   };
+   const search_map_case cases[] = {
+      {"a+", {'a'}, true, false},
+      {"a{2,}b", {'a'}, true, false},
+      {"(a+)b", {'a'}, true, false},
+      {"(?:ab)+", {'a'}, true, false},
+      {"(a?)+b", {'a', 'b'}, true, false},
+      {"(a?)+", {}, true, true},
+      {"a*b", {}, false, false},
+      {"ba+", {'b'}, false, false},
+      {"(?=x)a+", {}, false, false},
+   };
+   for (const search_map_case& c : cases) {
+      SCOPED_TRACE(c.pattern);
+      const narrow_regex e(c.pattern);
+      unsigned char mask = 0;
+      bool empty = false;
+      const unsigned char* map = search_start_map(e, mask, empty);
+      EXPECT_EQ(map != e.get_map(), c.narrowed);
+      EXPECT_EQ(mask, c.narrowed ? static_cast<unsigned char>(mask_take) : static_cast<unsigned char>(mask_any));
+      EXPECT_EQ(empty, c.narrowed ? c.empty : e.can_be_null());
+      if (!c.starts.empty()) {
+         EXPECT_EQ(entries(map, mask), c.starts);
+      }
+   }
+   // \d+ alone: the expression's own map admits every character, and the
+   // expression says it may be empty; the search map knows better.
+   const narrow_regex digits("\\d+");
+   EXPECT_TRUE(digits.can_be_null());
+   unsigned char mask = 0;
+   bool empty = true;
+   const unsigned char* map = search_start_map(digits, mask, empty);
+   EXPECT_EQ(entries(map, mask), (std::vector<int>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+   EXPECT_FALSE(empty);
 }

@@ -1,5 +1,7 @@
 #include "line_matcher.hpp"
 
+#include <cstring>
+
 namespace morvik_grep {
 
 namespace rc = morvik::regex_constants;
@@ -76,14 +78,50 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       }
       m_patterns.push_back(p);
    }
+   // The start maps are only read here; a line's verdict still comes from
+   // the matcher whenever one of its bytes may start a match.  A pattern
+   // that starts with ^ can only match from the line's first byte, since
+   // lines are searched with ^ tied to their start.
+   m_filtered = !m_whole_line && !m_patterns.empty();
+   std::memset(m_starts, 0, sizeof m_starts);
+   std::memset(m_first, 0, sizeof m_first);
+   for (const pattern& p : m_patterns) {
+      unsigned char mask = 0;
+      bool empty = false;
+      const unsigned char* map = morvik::re_detail::search_start_map(p.re, mask, empty);
+      const unsigned kind = p.re.get_restart_type();
+      if ((kind != morvik::regbase::restart_any && kind != morvik::regbase::restart_line) || empty) {
+         m_filtered = false;
+         break;
+      }
+      bool* starts = kind == morvik::regbase::restart_any ? m_starts : m_first;
+      for (int c = 0; c < 256; ++c)
+         starts[c] = starts[c] || (map[c] & mask) != 0;
+   }
 }
 
-bool line_matcher::matches(const char* b, const char* e) const
+bool line_matcher::may_start(const char* b, const char* e) const
 {
+   if (b == e)
+      return false;
+   if (m_first[static_cast<unsigned char>(*b)])
+      return true;
+   // The hot loop of a search that rejects most lines: one table lookup
+   // per byte.
+   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(b); p != reinterpret_cast<const unsigned char*>(e); ++p) {
+      if (m_starts[*p])
+         return true;
+   }
+   return false;
+}
+
+bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+{
+   if (m_filtered && !may_start(b, e))
+      return false;
    // Any match will do: under POSIX rules this spares the search for the
    // longest one, and no capture is read.
    const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
-   morvik::cmatch what;
    for (const pattern& p : m_patterns) {
       if (m_whole_line) {
          if (morvik::regex_match(b, e, what, p.re, quick))

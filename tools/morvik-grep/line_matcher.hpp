@@ -10,6 +10,14 @@
  * a tie.  Lines never contain their line feed, and are searched with ^
  * and $ tied to their two ends (a carriage return is no line break here).
  *
+ * Most lines of a search hold no character that can begin a match: each
+ * search's start map (search_start_map) says which bytes can, and a line without one of
+ * them is answered "no" by a byte scan, without a matcher.  The scan asks
+ * exactly what the engine's own search loop would ask before it gives up,
+ * so it is used only for expressions whose search runs that loop (restart
+ * kind "any"), or that start with ^ and so match from a line's first byte
+ * only (kind "line"), and that cannot match the empty string.
+ *
  * -x is a whole-text match (regex_match) of the line.  -w follows GNU grep:
  * a match counts only when the characters on both sides of it are not word
  * characters (letters, digits, underscore) or are the line's ends; a match
@@ -41,8 +49,10 @@ public:
    // the pattern as the user wrote it.
    line_matcher(const std::vector<std::string>& patterns, const options& opt);
 
-   // Whether [b, e) holds a match (before -v is applied).
-   bool matches(const char* b, const char* e) const;
+   // Whether [b, e) holds a match (before -v is applied).  `scratch` is
+   // the caller's, reused from line to line so that a search allocates
+   // nothing.
+   bool matches(const char* b, const char* e, morvik::cmatch& scratch) const;
 
    // The next match in [b, e) that starts at `from` or later; when
    // `after_empty`, the previous match was empty and ended at `from`, and
@@ -65,8 +75,14 @@ private:
    bool next_word(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
                   morvik::cmatch& what) const;
 
+   // Whether some byte of [b, e) can begin a match of some pattern.
+   bool may_start(const char* b, const char* e) const;
+
    std::vector<pattern> m_patterns;   // in the order given
    bool                 m_whole_line; // -x
+   bool                 m_filtered;   // m_starts rules lines out
+   bool                 m_starts[256]; // bytes that can begin a match of some pattern, anywhere
+   bool                 m_first[256];  // bytes that can begin a line's match of some ^ pattern
 };
 
 } // namespace morvik_grep

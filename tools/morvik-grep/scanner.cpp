@@ -251,9 +251,10 @@ void scan(line_source& src, const std::string& name, const options& opt, bool wi
    long selected = 0;
    long number = 0;
    std::string line;
+   morvik::cmatch scratch;
    while ((opt.max_count < 0 || selected < opt.max_count) && src.next(line)) {
       ++number;
-      if (m.matches(line.data(), line.data() + line.size()) == opt.invert)
+      if (m.matches(line.data(), line.data() + line.size(), scratch) == opt.invert)
          continue;
       ++selected;
       if (first_only)

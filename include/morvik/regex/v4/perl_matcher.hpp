@@ -70,6 +70,42 @@ inline bool can_start(charT c, const unsigned char* map, unsigned char mask)
    return (u > 0xFFu) || ((map[u] & mask) != 0);
 }
 
+// The map a search tests each start position against, with its mask.  The
+// expression's own map also admits what may follow a leading repeat, since
+// the repeat's map covers both of its branches; but a repeat that must run
+// at least once, met before anything else (past group marks), begins every
+// match with its body, so its body's map alone decides.  \d+ alone would
+// otherwise be tried at every position.  `empty` tells whether a match can
+// be empty by the same reasoning.
+template <class charT, class traits>
+const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty)
+{
+   for (const re_syntax_base* s = e.get_first_state(); s; s = s->next.p) {
+      if (s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
+         continue;
+      switch (s->type) {
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         if (rep->min == 0)
+            break;
+         mask = static_cast<unsigned char>(mask_take);
+         empty = (rep->can_be_null & mask_take) != 0;
+         return rep->_map;
+      }
+      default:
+         break;
+      }
+      break;
+   }
+   mask = static_cast<unsigned char>(mask_any);
+   empty = e.can_be_null();
+   return e.get_map();
+}
+
 // A repeat's iteration count.  Counters live inside records on the
 // backtracking stack and form a chain from the matcher's next_count down to
 // its bottom counter; a new counter for a repeat that is already on the
@@ -276,7 +312,7 @@ public:
 
    perl_matcher(BidiIterator first, BidiIterator end, results_type& what, const regex_type& e, match_flag_type f,
                 BidiIterator l_base)
-      : m_result(what), base(first), last(end), position(first), backstop(l_base), re(e),
+      : m_result(what), m_temp_match(what.get_allocator()), base(first), last(end), position(first), backstop(l_base), re(e),
         traits_inst(checked_traits(e)), m_independent(false), next_count(&rep_obj), rep_obj(&next_count)
    {
       construct_init(e, f);
@@ -432,7 +468,7 @@ private:
    static const matcher_proc_type s_find_vtable[regbase::restart_count];
 
    results_type&                                  m_result;       // the caller's result
-   std::unique_ptr<results_type>                  m_temp_match;   // scratch result under POSIX rules
+   results_type                                   m_temp_match;   // scratch result under POSIX rules (a member: no allocation per call)
    results_type*                                  m_presult;      // the result being written
    BidiIterator                                   base;           // start of the range
    BidiIterator                                   last;           // end of the range

@@ -62,8 +62,7 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
          m_match_flags |= regex_constants::match_posix;
    }
    if (m_match_flags & regex_constants::match_posix) {
-      m_temp_match.reset(new results_type(m_result.get_allocator()));
-      m_presult = m_temp_match.get();
+      m_presult = &m_temp_match;
    } else {
       m_presult = &m_result;
    }
@@ -252,10 +251,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_prefix()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
 {
-   const unsigned char* _map = re.get_map();
+   unsigned char mask = 0;
+   bool empty = false;
+   const unsigned char* _map = search_start_map(re, mask, empty);
    for (;;) {
       // The hot loop: one start-map lookup per position that cannot start.
-      while ((position != last) && !can_start(*position, _map, static_cast<unsigned char>(mask_any)))
+      while ((position != last) && !can_start(*position, _map, mask))
          ++position;
       if (position == last) {
          if (re.can_be_null())
@@ -300,6 +301,13 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
    const unsigned char* _map = re.get_map();
    if (match_prefix())
       return true;
+   // Under match_single_line ^ holds only at the backstop, which no later
+   // line start can be: one attempt decides, and searching a line of text
+   // skips the scan for separators.  (A partial match may still be
+   // reported from the end of the text, so that search scans on.)
+   if ((m_match_flags & regex_constants::match_single_line) &&
+       !(m_match_flags & regex_constants::match_partial) && (std::distance(backstop, search_base) >= 0))
+      return false;
    while (position != last) {
       while ((position != last) && !is_separator(*position))
          ++position;

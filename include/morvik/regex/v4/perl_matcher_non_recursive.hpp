@@ -1012,6 +1012,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_lazy_single_repeat(bo
    pstate = rep->next.p;
    do {
       if (!test(position)) {
+         // The run ends here, and the continuation cannot start at its
+         // end: a later start inside the run gets no further either.
+         if (moves_restart)
+            move_restart(rep, count, false);
          destroy_single_repeat();
          return true;
       }
