@@ -12,12 +12,18 @@
  * Every call must return a code, never crash; a successful search must
  * report offsets inside the searched buffer, and -1 pairs past the groups;
  * the error texts must fit the buffer they were given and end in a NUL.
+ *
+ * The C functions follow the C runtime's locale, so this harness runs under
+ * a Latin-1 one where the machine has it (the engine harnesses keep the "C"
+ * locale): classification, case and collation keys of the upper half then
+ * come into play.
  */
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 
 #include <morvik/cregex.hpp>
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +150,15 @@ void run(const morvik_fuzz::raw_input& in)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+   static const char* const latin1[] = {"en_US.ISO-8859-1", "en_US.iso88591", "de_DE.ISO-8859-1"};
+   for (const char* name : latin1)
+      if (std::setlocale(LC_ALL, name))
+         break;
+   return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

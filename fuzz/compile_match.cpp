@@ -4,9 +4,10 @@
  * wide, over pointers or string iterators.
  *
  * Header (fuzz_input.hpp): word0 is the syntax options, word1 the match
- * flags, mode bit 0 picks wchar_t, bit 1 string iterators; `start` picks
- * where in the text the search begins (the text before it is still there to
- * be looked at through the base position).
+ * flags, mode bit 0 picks wchar_t, bit 1 string iterators, bit 2 the
+ * locale traits for narrow text (the traits behind RegEx) instead of the C
+ * runtime's; `start` picks where in the text the search begins (the text
+ * before it is still there to be looked at through the base position).
  *
  * A compile error, a matcher limit (runtime_error) and a usage error the
  * flags provoke (logic_error) are all clean outcomes.  What must not happen:
@@ -32,9 +33,11 @@ namespace {
 
 namespace rc = morvik::regex_constants;
 
-template <class Iterator, class charT>
-void search_and_match(const morvik::basic_regex<charT>& e, Iterator text_begin, Iterator text_end,
-                      std::size_t start, rc::match_flag_type flags)
+typedef morvik::basic_regex<char, morvik::regex_traits<char, morvik::cpp_regex_traits<char> > > locale_regex;
+
+template <class Iterator, class Regex>
+void search_and_match(const Regex& e, Iterator text_begin, Iterator text_end, std::size_t start,
+                      rc::match_flag_type flags)
 {
    const Iterator first = text_begin + static_cast<std::ptrdiff_t>(start);
    // The character before `first` may be read only where there is one.
@@ -55,7 +58,7 @@ void search_and_match(const morvik::basic_regex<charT>& e, Iterator text_begin, 
    }
 }
 
-template <class charT>
+template <class charT, class Regex>
 void run(const morvik_fuzz::raw_input& in)
 {
    std::vector<charT> pattern = morvik_fuzz::decode_units<charT>(in.pattern);
@@ -63,7 +66,7 @@ void run(const morvik_fuzz::raw_input& in)
    morvik_fuzz::fit_to_budget(pattern, text, morvik_fuzz::single_search_budget);
    const morvik_fuzz::exact_buffer<charT> p(pattern);
 
-   morvik::basic_regex<charT> e;
+   Regex e;
    try {
       e.assign(p.begin(), p.end(), in.word0);
    } catch (const morvik::regex_error&) {
@@ -92,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
    if (!morvik_fuzz::split_input(data, size, in))
       return 0;
    if (in.mode & 1)
-      run<wchar_t>(in);
+      run<wchar_t, morvik::wregex>(in);
+   else if (in.mode & 4)
+      run<char, locale_regex>(in);
    else
-      run<char>(in);
+      run<char, morvik::regex>(in);
    return 0;
 }

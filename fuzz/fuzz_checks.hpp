@@ -63,27 +63,46 @@ bool inside(Iterator p, Iterator begin, Iterator end)
    return !(p < begin) && !(end < p);
 }
 
-// Every entry that took part lies in [begin, end] and runs forwards.
-template <class Iterator, class charT>
-void check_results(const morvik::match_results<Iterator>& m, const morvik::basic_regex<charT>& e, Iterator begin,
-                   Iterator end)
+template <class Iterator, class Sub>
+void check_range(const Sub& s, Iterator begin, Iterator end)
+{
+   if (!inside(s.first, begin, end) || !inside(s.second, begin, end))
+      finding("entry outside the text");
+   if (s.second < s.first)
+      finding("entry runs backwards");
+}
+
+// Every entry that took part, every capture kept under match_extra, the
+// prefix and the suffix lie in [begin, end] and run forwards; the readers
+// of the results agree with the entries.
+template <class Iterator, class Regex>
+void check_results(const morvik::match_results<Iterator>& m, const Regex& e, Iterator begin, Iterator end)
 {
    if (m.size() == 0 || m.size() > e.mark_count())
       finding("result size");
    for (std::size_t i = 0; i < m.size(); ++i) {
-      const auto& s = m[static_cast<int>(i)];
+      const int k = static_cast<int>(i);
+      const auto& s = m[k];
+      for (const auto& c : m.captures(k))
+         check_range(c, begin, end);
       if (!s.matched)
          continue;
-      if (!inside(s.first, begin, end) || !inside(s.second, begin, end))
-         finding("entry outside the text");
-      if (s.second < s.first)
-         finding("entry runs backwards");
+      check_range(s, begin, end);
+      if (m.length(k) != s.second - s.first || m.str(k).size() != static_cast<std::size_t>(s.second - s.first))
+         finding("length disagrees with the entry");
    }
+   if (m.prefix().matched)
+      check_range(m.prefix(), begin, end);
+   if (m.suffix().matched)
+      check_range(m.suffix(), begin, end);
+   const auto& last = m.get_last_closed_paren();
+   if (last.matched)
+      check_range(last, begin, end);
 }
 
-template <class Iterator, class charT>
-void check_whole_match(const morvik::match_results<Iterator>& m, const morvik::basic_regex<charT>& e,
-                       Iterator first, Iterator begin, Iterator end)
+template <class Iterator, class Regex>
+void check_whole_match(const morvik::match_results<Iterator>& m, const Regex& e, Iterator first, Iterator begin,
+                       Iterator end)
 {
    check_results(m, e, begin, end);
    if (m[0].matched && (m[0].first != first || m[0].second != end))
@@ -91,8 +110,8 @@ void check_whole_match(const morvik::match_results<Iterator>& m, const morvik::b
 }
 
 // An expression whose compile failed under no_except must refuse to search.
-template <class charT>
-void check_failed_expression(const morvik::basic_regex<charT>& e, const std::vector<charT>& text)
+template <class Regex, class charT>
+void check_failed_expression(const Regex& e, const std::vector<charT>& text)
 {
    if (!e.empty())
       finding("failed expression is not empty");

@@ -1,7 +1,9 @@
 /*
- * make_seeds: writes the seed corpus of every harness.
+ * fuzz_corpus: writes the seed corpus of every harness, and shows what a
+ * fuzzer input says.
  *
- *   make_seeds OUT_DIR TABLE.tsv...
+ *   fuzz_corpus seeds OUT_DIR TABLE.tsv...
+ *   fuzz_corpus show FILE...
  *
  * Each table row (id, syntax, flags, pattern, subject, expect; the format
  * of the converted public suites, whose rows are welcome too) becomes one
@@ -9,6 +11,10 @@
  * the engine harnesses, the matching compile flags for the C functions.
  * The pathological patterns of the unit tests are added to every corpus.
  * Files go to OUT_DIR/<harness>/ and are named by their number.
+ *
+ * `show` prints the header words, the mode and start bytes, and the pattern
+ * and text decoded as narrow units with the unprintable ones escaped: the
+ * readable half of a reproducer.
  */
 #include "fuzz_input.hpp"
 
@@ -20,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -81,7 +88,7 @@ void read_table(const char* path, std::vector<seed_case>& out)
 {
    std::ifstream in(path);
    if (!in) {
-      std::cerr << "make_seeds: cannot read " << path << "\n";
+      std::cerr << "fuzz_corpus: cannot read " << path << "\n";
       std::exit(1);
    }
    std::string line;
@@ -159,7 +166,7 @@ public:
       std::ofstream out(path, std::ios::binary);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       if (!out) {
-         std::cerr << "make_seeds: cannot write " << path << "\n";
+         std::cerr << "fuzz_corpus: cannot write " << path << "\n";
          std::exit(1);
       }
    }
@@ -172,14 +179,46 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+// Pattern or text units, escaped as in the tables.
+std::string escaped(const std::vector<unsigned char>& bytes)
 {
-   if (argc < 2) {
-      std::cerr << "usage: make_seeds OUT_DIR TABLE.tsv...\n";
-      return 2;
+   std::string out;
+   char hex[8];
+   for (char ch : morvik_fuzz::decode_units<char>(bytes)) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      if (c == '\\')
+         out += "\\\\";
+      else if (c >= 0x20 && c < 0x7F)
+         out += static_cast<char>(c);
+      else {
+         std::snprintf(hex, sizeof hex, "\\x%02x", c);
+         out += hex;
+      }
    }
+   return out;
+}
+
+int show(const char* path)
+{
+   std::ifstream in(path, std::ios::binary);
+   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   morvik_fuzz::raw_input r;
+   if (!morvik_fuzz::split_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), r)) {
+      std::cout << path << ": shorter than a header (" << bytes.size() << " bytes)\n";
+      return 0;
+   }
+   char words[96];
+   std::snprintf(words, sizeof words, "word0 0x%08x  word1 0x%08x  mode 0x%02x  start %u", r.word0, r.word1,
+                 r.mode, r.start);
+   std::cout << path << ":\n  " << words << "\n  pattern (" << r.pattern.size() << " bytes) " << escaped(r.pattern)
+             << "\n  text    (" << r.text.size() << " bytes) " << escaped(r.text) << "\n";
+   return 0;
+}
+
+int write_seeds(int argc, char** argv)
+{
    std::vector<seed_case> cases;
-   for (int i = 2; i < argc; ++i)
+   for (int i = 3; i < argc; ++i)
       read_table(argv[i], cases);
    for (const morvik_test::pathological_case& p : morvik_test::pathological_cases()) {
       seed_case c = {"perl", "m", p.pattern, p.text, static_cast<long>(p.options)};
@@ -190,7 +229,7 @@ int main(int argc, char** argv)
       cases.push_back(c);
    }
 
-   const std::string out = argv[1];
+   const std::string out = argv[2];
    corpus_writer engine(out + "/compile_match");
    corpus_writer c_functions(out + "/c_functions");
    corpus_writer search_all(out + "/search_all");
@@ -204,7 +243,21 @@ int main(int argc, char** argv)
                                                 c.pattern, c.subject));
       search_all.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
    }
-   std::cout << "make_seeds: " << cases.size() << " cases, " << engine.count() << " + " << c_functions.count()
+   std::cout << "fuzz_corpus: " << cases.size() << " cases, " << engine.count() << " + " << c_functions.count()
              << " + " << search_all.count() << " seeds\n";
    return 0;
+}
+
+int main(int argc, char** argv)
+{
+   const std::string command = argc > 1 ? argv[1] : "";
+   if (command == "seeds" && argc > 2)
+      return write_seeds(argc, argv);
+   if (command == "show") {
+      for (int i = 2; i < argc; ++i)
+         show(argv[i]);
+      return 0;
+   }
+   std::cerr << "usage: fuzz_corpus seeds OUT_DIR TABLE.tsv... | fuzz_corpus show FILE...\n";
+   return 2;
 }
