@@ -154,8 +154,8 @@ TEST(LineEndingEscape, IsReadWithEscapesInSets)
    EXPECT_EQ(shape_of(plain_wregex(L"\\R", rc::perl | rc::no_escape_in_lists)), plain);
 }
 
-// Waits for the repeat and (?...) readers: the \R text is (?>\r\n?|[...]).
-TEST(LineEndingEscape, DISABLED_MatchesEveryLineEnding)
+// The \R text is (?>\r\n?|[...]).
+TEST(LineEndingEscape, MatchesEveryLineEnding)
 {
    EXPECT_EQ(search<char>("a\\Rb", rc::perl, "a\r\nb"), "0,4");
    EXPECT_EQ(search<char>("\\R", rc::perl, "x\r\n"), "1,3");
@@ -165,9 +165,9 @@ TEST(LineEndingEscape, DISABLED_MatchesEveryLineEnding)
    EXPECT_EQ(search<wchar_t>(L"\\R", rc::perl, L"x\x2029"), "1,2");
 }
 
-// Waits for the repeat and (?...) readers.  Free spacing would drop the
-// CR and LF of the \R text, and newline alternation would split it.
-TEST(LineEndingEscape, DISABLED_MatchesWithFreeSpacingAndNewlineAlternation)
+// Free spacing would drop the CR and LF of the \R text, and newline
+// alternation would split it.
+TEST(LineEndingEscape, MatchesWithFreeSpacingAndNewlineAlternation)
 {
    EXPECT_EQ(search<char>("\\R", rc::perl | rc::mod_x, "a\r\nb"), "1,3");
    EXPECT_EQ(search<char>("(?x) a \\R b", rc::perl, "a\r\nb"), "0,4");
@@ -176,8 +176,7 @@ TEST(LineEndingEscape, DISABLED_MatchesWithFreeSpacingAndNewlineAlternation)
    EXPECT_EQ(search<wchar_t>(L"\\R", rc::perl | rc::mod_x | morvik::regbase::newline_alt, L"a\r\nb"), "1,3");
 }
 
-// Waits for the repeat and (?...) readers.
-TEST(LineEndingEscape, DISABLED_CompilesToTheNodesOfTheTraitsText)
+TEST(LineEndingEscape, CompilesToTheNodesOfTheTraitsText)
 {
    const morvik::regex r("\\R");
    const morvik::regex text(get_escape_R_string<char>());
@@ -246,8 +245,8 @@ TEST(WordAssertionStartMaps, EndToEnd)
    EXPECT_EQ(search<wchar_t>(L"((-|\\<a)c?" L"?)*z", rc::perl, L"--z"), "0,3 1,2 1,2");
 }
 
-// Waits for the (?...) reader.
-TEST(WordAssertionStartMaps, DISABLED_EndToEndWithoutCaptures)
+// Without captures.
+TEST(WordAssertionStartMaps, EndToEndWithoutCaptures)
 {
    EXPECT_EQ(search<char>("(?:(?:-|\\<a)c?" "?)*z", rc::perl, "--z"), "0,3");
 }
@@ -268,8 +267,8 @@ TEST(MatchNoSubs, IgnoredWhenBackReferencesReadTheCaptures)
    EXPECT_EQ(search<char>("\\(a\\)b", rc::basic, "ab", rc::match_nosubs), "0,2");
 }
 
-// Waits for the (?...) readers: conditions and recursions.
-TEST(MatchNoSubs, DISABLED_IgnoredForConditionsAndRecursions)
+// Conditions and recursions read captures.
+TEST(MatchNoSubs, IgnoredForConditionsAndRecursions)
 {
    EXPECT_EQ(search<char>("(a)?(?(1)b|c)", rc::perl, "ab", rc::match_nosubs), "0,2 0,1");
    EXPECT_EQ(search<char>("(a)?(?(1)b|c)", rc::perl, "c", rc::match_nosubs), "0,1 -");
@@ -297,8 +296,8 @@ TEST(BackReferences, ToAGroupThatDidNotMatch)
    EXPECT_EQ(search<char>("(a)?b\\1", rc::extended & ~morvik::regbase::no_bk_refs, "b"), "0,1 -");
 }
 
-// Waits for the (?...) reader: named groups.
-TEST(BackReferences, DISABLED_ByName)
+// Named groups.
+TEST(BackReferences, ByName)
 {
    EXPECT_EQ(search<char>("(?<n>a)\\k<n>", rc::perl, "aa"), "0,2 0,1");
    EXPECT_EQ(search<char>("(?'n'a)\\k'n'\\k{n}\\g{n}", rc::perl, "aaaa"), "0,4 0,1");

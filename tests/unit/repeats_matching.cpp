@@ -410,7 +410,7 @@ TEST(RepeatLimits, UnboundedMeansUnboundedPastFourGiB)
 
 // ------------------------------------------------------------ waiting
 
-TEST(RepeatSearchWaiting, DISABLED_IndependentGroupsAndRecursion_WaitsForPerlExtensions)
+TEST(RepeatSearchWaiting, IndependentGroupsAndRecursion)
 {
    EXPECT_EQ(search("(?>a*)", perl, "aaa", match_any), "0,3");
    EXPECT_EQ(search("(?:a|b)*?c", perl, "abc"), "0,3");

@@ -364,7 +364,7 @@ TEST(RepeatErrors, AssertionsCannotBeRepeated)
    }
 }
 
-TEST(RepeatLayout, DISABLED_LookAheadGroupIsRepeatedWhole_WaitsForPerlExtensions)
+TEST(RepeatLayout, LookAheadGroupIsRepeatedWhole)
 {
    const narrow_regex e("(?=a)*");
    ASSERT_EQ(e.status(), 0);

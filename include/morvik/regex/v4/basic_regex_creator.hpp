@@ -349,7 +349,7 @@ protected:
 private:
    // Analysis state, private to finalisation.
    int                                 m_analysis_depth; // nesting of create_startmap / calculate_backstep
-   std::vector<const re_syntax_base*>  m_reentries;      // recursions whose return path is being walked
+   std::vector<const re_syntax_base*>  m_reentries;      // recursion sites followed in the current walk
    std::map<const re_syntax_base*, int> m_backstep_memo;  // widths already computed for this look-behind
    std::set<const re_syntax_base*>     m_entered_alts;   // alternatives entered in the current walk
    std::vector<bool>                   m_end_marks;      // entry n: group n's end mark was appended (n >= 32)
@@ -750,7 +750,8 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
       } else if (state->type == syntax_element_recurse) {
          re_recurse* rec = static_cast<re_recurse*>(state);
          std::ptrdiff_t idx = rec->alt.i;
-         if (idx > 10000)
+         // Name hashes start at 10000 itself (the empty name hashes to it).
+         if (idx >= 10000)
             idx = m_pdata->get_id(static_cast<int>(idx));
          // A name that no group bears looks up as -1: it must not reach a
          // look-ahead's startmark of that index.
@@ -768,15 +769,19 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
             continue;
          }
          rec->alt.p = target;
-         int r = 0;
-         for (re_syntax_base* p = target->next.p; p && r == 0; p = p->next.p) {
-            if (is_repeat(p))
-               r = static_cast<re_repeat*>(p)->state_id;
-            else if (p->type == syntax_element_endmark && static_cast<re_brace*>(p)->index == idx)
-               r = -1;
+         // The matcher heads the counter chain with this number when it
+         // enters the recursion: one below the first repeat inside the
+         // target, so that every repeat there counts afresh.  Repeat 0
+         // counts too (the barrier is then -1), and the whole pattern,
+         // whose leading mark has no end mark, is scanned to its end.
+         for (re_syntax_base* p = target->next.p; p; p = p->next.p) {
+            if (is_repeat(p)) {
+               rec->state_id = static_cast<re_repeat*>(p)->state_id - 1;
+               break;
+            }
+            if (idx != 0 && p->type == syntax_element_endmark && static_cast<re_brace*>(p)->index == idx)
+               break;
          }
-         if (r > 0)
-            rec->state_id = r - 1;
       }
    }
 }
@@ -853,6 +858,9 @@ void basic_regex_creator<charT, traits>::create_startmap(re_syntax_base* state, 
          *pnull |= mask;
       return;
    }
+   // A new walk: no recursion site has been followed in it yet.
+   if (m_analysis_depth == 0)
+      m_reentries.clear();
    ++m_analysis_depth;
    struct depth_guard {
       int& depth;
@@ -1066,38 +1074,34 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
 }
 
 // A group that may have been entered through a recursion also continues
-// after that recursion.  A walk already following that return path is not
-// started again: the path would lead back here without end.
+// after each recursion into it.  Every such site is followed at most once
+// per walk: a return path may lead back to the end of the same group (a
+// right-recursive group does), and sites followed again would multiply
+// the walk.  A site met a second time adds "anything, or nothing", the
+// answer that is always safe, since what it added the first time may
+// since have been narrowed (\< and \> clear entries after their walk).
 template <class charT, class traits>
 void basic_regex_creator<charT, traits>::reenter_recursion(const re_brace* endmark, unsigned char* l_map,
                                                            std::uint32_t* pnull, unsigned char mask)
 {
-   const re_syntax_base* rec = nullptr;
    for (re_syntax_base* p = m_pdata->m_first_state; p; p = p->next.p) {
-      if (p->type == syntax_element_recurse) {
-         const re_syntax_base* target = static_cast<re_recurse*>(p)->alt.p;
-         if (target && static_cast<const re_brace*>(target)->index == endmark->index) {
-            rec = p;
-            break;
-         }
-      }
-   }
-   if (!rec)
-      return;
-   for (std::size_t i = 0; i < m_reentries.size(); ++i) {
-      if (m_reentries[i] == rec) {
+      if (p->type != syntax_element_recurse)
+         continue;
+      const re_syntax_base* target = static_cast<re_recurse*>(p)->alt.p;
+      if (!target || static_cast<const re_brace*>(target)->index != endmark->index)
+         continue;
+      bool followed = false;
+      for (std::size_t i = 0; i < m_reentries.size() && !followed; ++i)
+         followed = m_reentries[i] == p;
+      if (followed) {
          set_all_masks(l_map, mask);
          if (pnull)
             *pnull |= mask;
-         return;
+         continue;
       }
+      m_reentries.push_back(p);
+      create_startmap(p->next.p, l_map, pnull, mask);
    }
-   m_reentries.push_back(rec);
-   struct pop_guard {
-      std::vector<const re_syntax_base*>& v;
-      ~pop_guard() { v.pop_back(); }
-   } guard = {m_reentries};
-   create_startmap(rec->next.p, l_map, pnull, mask);
 }
 
 template <class charT, class traits>
@@ -1190,6 +1194,10 @@ int basic_regex_creator<charT, traits>::calculate_backstep(re_syntax_base* state
       case syntax_element_jump:
          state = static_cast<re_jump*>(state)->alt.p;
          continue;
+      case syntax_element_recurse:
+         // Passing over it would count the recursion as consuming nothing,
+         // and the look-behind would silently test the wrong place.
+         return -1;
       case syntax_element_alt: {
          const int r1 = calculate_backstep_memo(state->next.p);
          const int r2 = calculate_backstep_memo(static_cast<re_alt*>(state)->alt.p);

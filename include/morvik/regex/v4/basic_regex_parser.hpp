@@ -43,6 +43,7 @@
 #include <morvik/regex/v4/states.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -135,8 +136,36 @@ protected:
    bool parse_bad_repeat_start(const char* message);
    void skip_repeat_space();
    bool fail_repeat_brace();
-   bool not_yet(regex_constants::error_type code);
    bool parse_basic_word_escape(bool negate);
+   void note_group_start(std::uint32_t markid, std::size_t open_offset);
+
+   // What a (?...) group saves when it opens and puts back when it closes.
+   struct perl_group_state {
+      int            markid;             // the group's index: 0, a group number, or -1 to -4
+      std::ptrdiff_t jump_offset;        // the jump after a look-around's or independent group's startmark, else 0
+      std::ptrdiff_t last_paren_start;   // offset of the group's startmark
+      std::ptrdiff_t last_alt_point;     // the enclosing m_alt_insert_point
+      std::ptrdiff_t expected_alt_point; // where a conditional's alternative node belongs
+      bool           restore_flags;      // false only for a standalone (?imsx)
+      flag_type      old_flags;          // the options in force before the group
+      bool           old_case_change;    // the enclosing m_has_case_change
+      int            mark_reset;         // the enclosing m_mark_reset
+      std::uint32_t  max_mark;           // the enclosing m_max_mark
+   };
+   bool fail_at_open_mark();
+   bool fail_at_open_mark(regex_constants::error_type code, const std::string& message);
+   void open_perl_group(perl_group_state& g);
+   void open_assertion(perl_group_state& g, bool behind);
+   bool parse_named_group(perl_group_state& g, charT delimiter, std::size_t open_offset);
+   bool parse_raw_extension(perl_group_state& g);
+   bool parse_named_recursion(perl_group_state& g);
+   void append_recursion(perl_group_state& g, std::ptrdiff_t target);
+   bool parse_inline_options(perl_group_state& g);
+   bool parse_condition();
+   void append_condition(int index);
+   bool close_condition();
+   bool close_perl_group(perl_group_state& g);
+   bool check_conditional(const perl_group_state& g);
 
    // Escapes and bracket expressions.
    enum : int { first_name_hash = 10000 }; // back-reference indexes from here on are name hashes
@@ -440,8 +469,7 @@ bool basic_regex_parser<charT, traits>::parse_open_paren()
    if (0 == (this->flags() & regbase::nosubs)) {
       markid = ++m_mark_count;
       if (this->flags() & regbase::save_subexpression_location)
-         this->m_pdata->m_subs.push_back(
-            std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(m_position - m_base - 1), 0));
+         note_group_start(markid, static_cast<std::size_t>(m_position - m_base - 1));
    }
    re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_startmark, sizeof(re_brace)));
    pb->index = static_cast<int>(markid);
@@ -485,6 +513,17 @@ bool basic_regex_parser<charT, traits>::parse_open_paren()
    if (markid > 0 && markid <= 31)
       this->m_backrefs |= 1u << (markid - 1);
    return true;
+}
+
+// Entries are kept by group number, not by parenthesis: under branch reset
+// several parentheses share one number, and the last one read wins.
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::note_group_start(std::uint32_t markid, std::size_t open_offset)
+{
+   std::vector<std::pair<std::size_t, std::size_t> >& subs = this->m_pdata->m_subs;
+   if (subs.size() < markid)
+      subs.resize(markid);
+   subs[markid - 1] = std::pair<std::size_t, std::size_t>(open_offset, 0);
 }
 
 template <class charT, class traits>
@@ -1557,38 +1596,555 @@ digraph<charT> basic_regex_parser<charT, traits>::parse_collating_element()
    return digraph<charT>(s[0], s.size() > 1 ? s[1] : charT(0));
 }
 
-// ------------------------------------------------ constructs still to come
+// ------------------------------------------------------- the (?...) forms
 //
-// The readers below are filled in by the work on repeats, escapes, bracket
-// expressions and the (?...) forms.  Until then each refuses its construct
-// through `fail` with the code that construct's own errors use, so a
-// pattern that needs one fails cleanly on both paths (thrown, or recorded
-// under no_except).
+// A (?...) group saves the enclosing parser state when it opens
+// (open_perl_group) and puts it back when it closes (close_perl_group), so
+// options set inside, a branch-reset count and the alternation insertion
+// point never leak out of it.  The forms differ only in what comes between:
+// a jump (and a backstep) for look-arounds, a name, a condition, a
+// recursion node, or option letters.  Failures are reported at the nearest
+// opening parenthesis before the point of failure, the start of the
+// construct the writer has to look at.
 
 template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::not_yet(regex_constants::error_type code)
+bool basic_regex_parser<charT, traits>::fail_at_open_mark(regex_constants::error_type code,
+                                                          const std::string& message)
 {
-   fail(code, m_position - m_base);
+   // Strictly before: the character that failed is never the mark itself.
+   const charT* p = m_position;
+   while (p != m_base) {
+      --p;
+      if (syntax_at(p) == regex_constants::syntax_open_mark)
+         break;
+   }
+   m_position = p;
+   fail(code, p - m_base, message);
    return false;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::fail_at_open_mark()
+{
+   return fail_at_open_mark(regex_constants::error_perl_extension,
+                            this->m_traits.error_string(regex_constants::error_perl_extension));
 }
 
 template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::parse_perl_extension()
 {
-   return not_yet(regex_constants::error_perl_extension);
+   const std::size_t open_offset = static_cast<std::size_t>(m_position - m_base) - 1;
+   if (++m_position == m_end)
+      return fail_at_open_mark();
+   if (syntax_at(m_position) == regex_constants::syntax_hash) {
+      // A comment leaves no node; an unterminated one runs to the end.
+      while (m_position != m_end && syntax_at(m_position++) != regex_constants::syntax_close_mark) {
+      }
+      return true;
+   }
+
+   perl_group_state g;
+   open_perl_group(g);
+   bool ok = true;
+   switch (syntax_at(m_position)) {
+   case regex_constants::syntax_or:
+      m_mark_reset = static_cast<int>(m_mark_count);
+      ++m_position;
+      break;
+   case regex_constants::syntax_colon:
+      ++m_position;
+      break;
+   case regex_constants::syntax_equal:
+      g.markid = group_assert_positive;
+      ++m_position;
+      open_assertion(g, false);
+      break;
+   case regex_constants::syntax_not:
+      g.markid = group_assert_negative;
+      ++m_position;
+      open_assertion(g, false);
+      break;
+   case regex_constants::escape_type_right_word:
+      g.markid = group_independent;
+      ++m_position;
+      open_assertion(g, false);
+      break;
+   case regex_constants::escape_type_left_word:
+      if (++m_position == m_end)
+         return fail_at_open_mark();
+      if (syntax_at(m_position) == regex_constants::syntax_equal ||
+          syntax_at(m_position) == regex_constants::syntax_not) {
+         g.markid = syntax_at(m_position) == regex_constants::syntax_equal ? group_assert_positive
+                                                                           : group_assert_negative;
+         ++m_position;
+         open_assertion(g, true);
+      } else {
+         --m_position;
+         ok = parse_named_group(g, charT('>'), open_offset);
+      }
+      break;
+   case regex_constants::escape_type_end_buffer:
+      ok = parse_named_group(g, charT('\''), open_offset);
+      break;
+   case regex_constants::syntax_open_mark:
+      g.markid = group_conditional;
+      ok = parse_condition();
+      break;
+   case regex_constants::syntax_plus: {
+      ++m_position;
+      const int n = this->m_traits.toi(m_position, m_end, 10);
+      // The target must stay an int, like every group number.
+      if (n < 1 || m_position == m_end || syntax_at(m_position) != regex_constants::syntax_close_mark ||
+          static_cast<long long>(n) + m_mark_count > INT_MAX)
+         return fail_at_open_mark(regex_constants::error_perl_extension,
+                                  "An invalid or unterminated recursive sub-expression.");
+      append_recursion(g, static_cast<std::ptrdiff_t>(n + static_cast<long long>(m_mark_count)));
+      break;
+   }
+   case regex_constants::syntax_dash: {
+      const charT* dash = m_position;
+      ++m_position;
+      const int n = this->m_traits.toi(m_position, m_end, 10);
+      if (n < 1) {
+         m_position = dash;
+         ok = parse_inline_options(g);
+         break;
+      }
+      const long long target = static_cast<long long>(m_mark_count) - n + 1;
+      if (target < 1)
+         return fail_at_open_mark(regex_constants::error_perl_extension,
+                                  "An invalid or unterminated recursive sub-expression.");
+      append_recursion(g, static_cast<std::ptrdiff_t>(target));
+      break;
+   }
+   case regex_constants::syntax_digit: {
+      const int n = this->m_traits.toi(m_position, m_end, 10);
+      if (n < 0 || m_position == m_end || syntax_at(m_position) != regex_constants::syntax_close_mark)
+         return fail_at_open_mark(
+            regex_constants::error_perl_extension,
+            "The recursive sub-expression refers to an invalid marking group, or is unterminated.");
+      append_recursion(g, n);
+      break;
+   }
+   case regex_constants::syntax_close_mark:
+      return fail_at_open_mark();
+   default:
+      ok = parse_raw_extension(g);
+      break;
+   }
+   if (!ok)
+      return false;
+   static_cast<re_brace*>(this->getaddress(g.last_paren_start))->index = g.markid;
+   return close_perl_group(g);
 }
 
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::open_perl_group(perl_group_state& g)
+{
+   re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_startmark, sizeof(re_brace)));
+   pb->index = 0;
+   pb->icase = (this->flags() & regbase::icase) != 0;
+   g.markid = 0;
+   g.jump_offset = 0;
+   g.last_paren_start = this->getoffset(pb);
+   g.last_alt_point = m_alt_insert_point;
+   this->m_pdata->m_data.align();
+   m_alt_insert_point = g.expected_alt_point = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+   g.restore_flags = true;
+   g.old_flags = this->flags();
+   g.old_case_change = m_has_case_change;
+   m_has_case_change = false;
+   g.mark_reset = m_mark_reset;
+   g.max_mark = m_max_mark;
+   m_mark_reset = -1;
+   m_max_mark = m_mark_count;
+}
+
+// The jump is never run: it tells the matcher where the body ends.
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::open_assertion(perl_group_state& g, bool behind)
+{
+   g.jump_offset = this->getoffset(this->append_state(syntax_element_jump, sizeof(re_jump)));
+   if (behind)
+      this->append_state(syntax_element_backstep, sizeof(re_brace)); // width set when sealing
+   this->m_pdata->m_data.align();
+   m_alt_insert_point = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+}
+
+// At the opening delimiter of (?<name>...) or (?'name'...).  Names are
+// hashed, not kept, so any characters may form one, the empty name too.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_named_group(perl_group_state& g, charT delimiter, std::size_t open_offset)
+{
+   g.markid = 0;
+   if (0 == (this->flags() & regbase::nosubs)) {
+      g.markid = static_cast<int>(++m_mark_count);
+      if (this->flags() & regbase::save_subexpression_location)
+         note_group_start(m_mark_count, open_offset);
+   }
+   if (++m_position == m_end)
+      return fail_at_open_mark();
+   const charT* name = m_position;
+   while (m_position != m_end && *m_position != delimiter)
+      ++m_position;
+   if (m_position == m_end)
+      return fail_at_open_mark();
+   this->m_pdata->set_name(name, m_position, g.markid);
+   ++m_position;
+   return true;
+}
+
+// The forms recognised by the character itself, not by its syntax type.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_raw_extension(perl_group_state& g)
+{
+   const unsigned long c = static_cast<unsigned long>(set_code_unit(*m_position));
+   if (c == 'R') {
+      if (++m_position == m_end || syntax_at(m_position) != regex_constants::syntax_close_mark)
+         return fail_at_open_mark();
+      append_recursion(g, 0);
+      return true;
+   }
+   if (c == '&') {
+      ++m_position;
+      return parse_named_recursion(g);
+   }
+   if (c == 'P') {
+      if (++m_position == m_end)
+         return fail_at_open_mark();
+      if (*m_position == charT('>')) {
+         ++m_position;
+         return parse_named_recursion(g);
+      }
+      // Any other P is passed over: (?Pi) reads as (?i).
+   }
+   return parse_inline_options(g);
+}
+
+// The name runs to the closing parenthesis, which the group's end consumes.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_named_recursion(perl_group_state& g)
+{
+   const charT* name = m_position;
+   while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_close_mark)
+      ++m_position;
+   if (m_position == m_end)
+      return fail_at_open_mark();
+   append_recursion(g, hash_value_from_capture_name(name, m_position));
+   return true;
+}
+
+// The target is a group number, 0 for the whole pattern, or a name hash;
+// sealing resolves it.  The toggle after the recursion node brings the
+// caller's case mode back when the recursion returns.
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::append_recursion(perl_group_state& g, std::ptrdiff_t target)
+{
+   g.markid = 0;
+   re_recurse* r = static_cast<re_recurse*>(this->append_state(syntax_element_recurse, sizeof(re_recurse)));
+   r->alt.i = target;
+   r->state_id = 0;
+   re_case* pc = static_cast<re_case*>(this->append_state(syntax_element_toggle_case, sizeof(re_case)));
+   pc->icase = this->m_icase;
+}
+
+// (?imsx-imsx) sets the options up to the end of the enclosing group, whose
+// own end then restores them; (?imsx-imsx:...) sets them for its body.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_inline_options(perl_group_state& g)
+{
+   const flag_type opts = parse_options();
+   if (m_position == m_end)
+      return fail_at_open_mark();
+   m_has_case_change = ((opts ^ this->flags()) & regbase::icase) != 0;
+   g.markid = 0;
+   if (syntax_at(m_position) == regex_constants::syntax_close_mark) {
+      this->flags(opts);
+      g.restore_flags = false;
+      g.old_case_change = g.old_case_change || m_has_case_change;
+   } else if (syntax_at(m_position) == regex_constants::syntax_colon) {
+      this->flags(opts);
+      ++m_position;
+   } else {
+      return fail_at_open_mark();
+   }
+   if (m_has_case_change) {
+      re_case* pc = static_cast<re_case*>(this->append_state(syntax_element_toggle_case, sizeof(re_case)));
+      pc->icase = (opts & regbase::icase) != 0;
+   }
+   return true;
+}
+
+// After (?( : a group number, R forms, a name, DEFINE, or a look-around,
+// which is left in place for the body to parse as an ordinary group.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_condition()
+{
+   if (++m_position == m_end)
+      return fail_at_open_mark();
+   int v = this->m_traits.toi(m_position, m_end, 10);
+   if (m_position == m_end)
+      return fail_at_open_mark();
+   const unsigned long c = static_cast<unsigned long>(set_code_unit(*m_position));
+   if (c == 'R') {
+      if (++m_position == m_end)
+         return fail_at_open_mark();
+      if (*m_position == charT('&')) {
+         const charT* name = ++m_position;
+         while (m_position != m_end && syntax_at(m_position) != regex_constants::syntax_close_mark)
+            ++m_position;
+         if (m_position == m_end)
+            return fail_at_open_mark();
+         v = hash_value_from_capture_name(name, m_position);
+      } else {
+         v = this->m_traits.toi(m_position, m_end, 10);
+      }
+      // In range: -v - 1 is at least INT_MIN for any non-negative v.
+      v = -v;
+      append_condition(v < 0 ? v - 1 : 0);
+      return close_condition();
+   }
+   if (c == '\'' || c == '<') {
+      if (++m_position == m_end)
+         return fail_at_open_mark();
+      const charT* name = m_position;
+      while (m_position != m_end && *m_position != charT('>') && *m_position != charT('\''))
+         ++m_position;
+      if (m_position == m_end || m_position + 1 == m_end)
+         return fail_at_open_mark(regex_constants::error_perl_extension, "Unterminated named capture.");
+      append_condition(hash_value_from_capture_name(name, m_position));
+      ++m_position;
+      return close_condition();
+   }
+   if (c == 'D') {
+      for (const char* d = "DEFINE"; *d; ++d, ++m_position)
+         if (m_position == m_end || *m_position != charT(*d))
+            return fail_at_open_mark();
+      append_condition(assert_never);
+      return close_condition();
+   }
+   if (v >= 1) {
+      append_condition(v);
+      return close_condition();
+   }
+   if (syntax_at(m_position) != regex_constants::syntax_question || ++m_position == m_end)
+      return fail_at_open_mark();
+   std::ptrdiff_t back = 2;
+   if (syntax_at(m_position) == regex_constants::escape_type_left_word) {
+      if (++m_position == m_end)
+         return fail_at_open_mark();
+      back = 3;
+   }
+   if (syntax_at(m_position) != regex_constants::syntax_equal && syntax_at(m_position) != regex_constants::syntax_not)
+      return fail_at_open_mark();
+   m_position -= back; // onto the look-around's parenthesis
+   return true;
+}
+
+template <class charT, class traits>
+void basic_regex_parser<charT, traits>::append_condition(int index)
+{
+   re_brace* b = static_cast<re_brace*>(this->append_state(syntax_element_assert_backref, sizeof(re_brace)));
+   b->index = index;
+   b->icase = this->m_icase;
+}
+
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::close_condition()
+{
+   if (m_position == m_end || syntax_at(m_position) != regex_constants::syntax_close_mark || ++m_position == m_end)
+      return fail_at_open_mark();
+   return true;
+}
+
+// The body, the closing parenthesis, and everything the group's end puts
+// back or checks.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::close_perl_group(perl_group_state& g)
+{
+   parse_all();
+   if (!unwind_alts(g.last_paren_start))
+      return fail_at_open_mark(regex_constants::error_perl_extension,
+                               "Invalid alternation operators within (?...) block.");
+   if (m_position == m_end) {
+      fail(regex_constants::error_paren, m_end - m_base);
+      return false;
+   }
+   const std::size_t close_offset = static_cast<std::size_t>(m_position - m_base);
+   ++m_position;
+   if (g.restore_flags) {
+      if (m_has_case_change) {
+         re_case* pc = static_cast<re_case*>(this->append_state(syntax_element_toggle_case, sizeof(re_case)));
+         pc->icase = (g.old_flags & regbase::icase) != 0;
+      }
+      this->flags(g.old_flags);
+   }
+   if (g.jump_offset != 0) {
+      this->m_pdata->m_data.align();
+      re_jump* jmp = static_cast<re_jump*>(this->getaddress(g.jump_offset));
+      jmp->alt.i = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size()) - g.jump_offset;
+      // Nothing after the jump, or after a look-behind's backstep: the
+      // body is empty.
+      const re_syntax_base* last = this->m_last_state;
+      if (last == jmp || (last->type == syntax_element_backstep &&
+                          this->getoffset(last) == g.jump_offset + jmp->next.i && jmp->next.i != 0))
+         return fail_at_open_mark(regex_constants::error_perl_extension, "Invalid or empty zero width assertion.");
+   }
+   if (g.markid == group_conditional && !check_conditional(g))
+      return false;
+   re_brace* pb = static_cast<re_brace*>(this->append_state(syntax_element_endmark, sizeof(re_brace)));
+   pb->index = g.markid;
+   pb->icase = (this->flags() & regbase::icase) != 0;
+
+   m_paren_start = g.last_paren_start;
+   m_alt_insert_point = g.last_alt_point;
+   m_has_case_change = g.old_case_change;
+   if (m_mark_count < m_max_mark)
+      m_mark_count = m_max_mark;
+   m_mark_reset = g.mark_reset;
+   m_max_mark = g.max_mark;
+   if (g.markid > 0) {
+      const std::size_t n = static_cast<std::size_t>(g.markid);
+      if ((this->flags() & regbase::save_subexpression_location) && n <= this->m_pdata->m_subs.size())
+         this->m_pdata->m_subs[n - 1].second = close_offset;
+      if (n <= 31)
+         this->m_backrefs |= 1u << (n - 1);
+   }
+   return true;
+}
+
+// startmark(-4), alt, condition, yes [jump no], endmark(-4).  The alt that
+// separates the branches is inserted here when the body had no |.  Offsets
+// are checked against the storage end before a node is read: an empty
+// no-branch designates the end, where nothing is written yet.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::check_conditional(const perl_group_state& g)
+{
+   this->m_pdata->m_data.align();
+   const std::ptrdiff_t at = g.expected_alt_point;
+   std::ptrdiff_t size = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+   if (at < size && this->getaddress(at)->type == syntax_element_alt) {
+      const re_alt* alt = static_cast<const re_alt*>(this->getaddress(at));
+      const std::ptrdiff_t no_branch = at + alt->alt.i;
+      if (no_branch < size && this->getaddress(no_branch)->type == syntax_element_alt)
+         return fail_at_open_mark(regex_constants::error_bad_pattern,
+                                  "More than one alternation operator | was encountered inside a conditional "
+                                  "expression.");
+      const std::ptrdiff_t cond = at + alt->next.i;
+      if (cond < size && this->getaddress(cond)->type == syntax_element_assert_backref &&
+          static_cast<const re_brace*>(this->getaddress(cond))->index == assert_never)
+         return fail_at_open_mark(regex_constants::error_bad_pattern,
+                                  "Alternation operators are not allowed inside a DEFINE block.");
+   } else {
+      re_alt* alt = static_cast<re_alt*>(this->insert_state(at, syntax_element_alt, re_alt_size));
+      this->m_pdata->m_data.align();
+      size = static_cast<std::ptrdiff_t>(this->m_pdata->m_data.size());
+      alt->alt.i = size - at;
+   }
+   const std::ptrdiff_t cond = at + static_cast<const re_alt*>(this->getaddress(at))->next.i;
+   const syntax_element_type t = cond < size ? this->getaddress(cond)->type : syntax_element_match;
+   if (t != syntax_element_assert_backref && t != syntax_element_startmark)
+      return fail_at_open_mark(regex_constants::error_badrepeat,
+                               "A repetition operator cannot be applied to a zero-width assertion.");
+   return true;
+}
+
+// Raw letters: i, m, s, x, then optionally a hyphen and more letters.
 template <class charT, class traits>
 typename basic_regex_parser<charT, traits>::flag_type basic_regex_parser<charT, traits>::parse_options()
 {
-   not_yet(regex_constants::error_perl_extension);
-   return 0;
+   flag_type f = this->flags();
+   for (bool negative = false;;) {
+      switch (static_cast<unsigned long>(set_code_unit(*m_position))) {
+      case 'i':
+         f = negative ? (f & ~regbase::icase) : (f | regbase::icase);
+         break;
+      case 'm':
+         f = negative ? (f | regbase::no_mod_m) : (f & ~regbase::no_mod_m);
+         break;
+      case 's':
+         f = negative ? ((f & ~regbase::mod_s) | regbase::no_mod_s) : ((f & ~regbase::no_mod_s) | regbase::mod_s);
+         break;
+      case 'x':
+         f = negative ? (f & ~regbase::mod_x) : (f | regbase::mod_x);
+         break;
+      case '-':
+         if (negative)
+            return f;
+         negative = true;
+         break;
+      default:
+         return f;
+      }
+      if (++m_position == m_end) {
+         fail_at_open_mark(regex_constants::error_paren, this->m_traits.error_string(regex_constants::error_paren));
+         return 0;
+      }
+   }
 }
 
+// \s and \S in the emacs variant name a syntax class by the character that
+// follows.
 template <class charT, class traits>
-bool basic_regex_parser<charT, traits>::add_emacs_code(bool)
+bool basic_regex_parser<charT, traits>::add_emacs_code(bool negate)
 {
-   return not_yet(regex_constants::error_escape);
+   if (++m_position == m_end) {
+      while (m_position != m_base && syntax_at(m_position - 1) != regex_constants::syntax_escape)
+         --m_position;
+      if (m_position != m_base)
+         --m_position;
+      fail(regex_constants::error_escape, m_position - m_base);
+      return false;
+   }
+   char_set_type char_set;
+   if (negate)
+      char_set.negate();
+   static const charT punct[] = {charT('p'), charT('u'), charT('n'), charT('c'), charT('t')};
+   const char* singles = nullptr;
+   switch (static_cast<unsigned long>(set_code_unit(*m_position))) {
+   case ' ':
+   case 's':
+      char_set.add_class(this->m_mask_space);
+      break;
+   case 'w':
+      char_set.add_class(this->m_word_mask);
+      break;
+   case '_':
+      singles = "$&*+-_<>";
+      break;
+   case '.':
+      char_set.add_class(this->m_traits.lookup_classname(punct, punct + 5));
+      break;
+   case '(':
+      singles = "([{";
+      break;
+   case ')':
+      singles = ")]}";
+      break;
+   case '"':
+      singles = "\"'`";
+      break;
+   case '\'':
+      singles = "',#";
+      break;
+   case '<':
+      singles = ";";
+      break;
+   case '>':
+      singles = "\n\f";
+      break;
+   default:
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   for (; singles && *singles; ++singles)
+      char_set.add_single(digraph<charT>(charT(*singles)));
+   if (nullptr == this->append_set(char_set)) {
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   ++m_position;
+   return true;
 }
 
 } // namespace re_detail

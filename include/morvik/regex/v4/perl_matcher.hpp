@@ -129,12 +129,16 @@ private:
    BidiIterator     start_pos; // where the last iteration started
 };
 
-// One active recursion.
+// One active recursion.  A recursion runs on its own captures and its own
+// repeat counters: both the caller's are kept here and come back when it
+// returns.
 template <class Results>
 struct recursion_info {
+   typedef repeater_count<typename Results::value_type::iterator> counter_type;
    int                   idx;             // the target group, 0 for the whole pattern
    const re_syntax_base* preturn_address; // where to go on when it returns
    Results               results;         // the caller's captures
+   counter_type*         repeater_stack;  // the caller's innermost repeat counter
 };
 
 // ------------------------------------------------------------ stack records
@@ -158,7 +162,8 @@ enum saved_state_type {
    saved_state_count                  = 14,
    saved_type_recursion               = saved_state_count,     // re-enters a recursion
    saved_type_recursion_pop           = saved_state_count + 1, // leaves a recursion
-   saved_unwind_table_size            = saved_state_count + 2
+   saved_type_case                    = saved_state_count + 2, // a case-mode change
+   saved_unwind_table_size            = saved_state_count + 3
 };
 
 // The header of every record: its kind, padded to a pointer.
@@ -210,6 +215,13 @@ struct saved_repeater : public saved_state {
    repeater_count<BidiIterator> count; // links itself into the chain
 };
 
+// The case mode before a toggle or a group mark changed it: the node
+// backtracking resumes at must run in the mode in force where it stands.
+struct saved_case : public saved_state {
+   explicit saved_case(bool c) : saved_state(saved_type_case), icase(c) {}
+   bool icase; // the mode to restore
+};
+
 struct saved_extra_block : public saved_state {
    saved_extra_block(saved_state* b, saved_state* e) : saved_state(saved_state_extra_block), base(b), end(e) {}
    saved_state* base; // the previous block
@@ -227,15 +239,24 @@ struct saved_single_repeat : public saved_state {
    BidiIterator     last_position; // where the next repetition starts
 };
 
+// Left by a recursion's return, so that backtracking can re-enter the
+// recursion as it was when it returned: its entry comes back, and so do
+// the captures and the counter chain it had reached.
 template <class Results>
 struct saved_recursion : public saved_state {
-   saved_recursion(int idx, const re_syntax_base* p, const Results* pr)
-      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr)
+   typedef repeater_count<typename Results::value_type::iterator> counter_type;
+   saved_recursion(int idx, const re_syntax_base* p, const Results* pr, counter_type* caller_counts,
+                   const Results* inner, counter_type* inner_counts)
+      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr),
+        repeater_stack(caller_counts), inner_results(*inner), inner_repeater_stack(inner_counts)
    {
    }
-   int                   recursion_id;    // the target group
-   const re_syntax_base* preturn_address; // where it returns to
-   Results               results;         // the caller's captures
+   int                   recursion_id;         // the target group
+   const re_syntax_base* preturn_address;      // where it returns to
+   Results               results;              // the caller's captures
+   counter_type*         repeater_stack;       // the caller's innermost repeat counter
+   Results               inner_results;        // the captures when it returned
+   counter_type*         inner_repeater_stack; // the innermost counter when it returned
 };
 
 // ------------------------------------------------------------ the matcher
@@ -369,12 +390,17 @@ private:
    void push_repeater_count(int i, repeater_count<BidiIterator>** s);
    void push_single_repeat(std::size_t c, const re_repeat* r, BidiIterator last_position, int state_id);
    void push_non_greedy_repeat(const re_syntax_base* ps);
-   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults);
+   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults,
+                       repeater_count<BidiIterator>* caller_counts, const results_type* inner);
    void push_recursion_pop();
+   void set_case_mode(bool mode);
    void destroy_single_repeat();
 
    bool unwind_end(bool);
    bool unwind_paren(bool);
+   void restore_capture(const saved_matched_paren<BidiIterator>& saved);
+   void push_kept_captures();
+   void drop_kept_captures();
    bool unwind_recursion_stopper(bool);
    bool unwind_assertion(bool);
    bool unwind_alt(bool);
@@ -389,6 +415,7 @@ private:
    bool unwind_non_greedy_repeat(bool);
    bool unwind_recursion(bool);
    bool unwind_recursion_pop(bool);
+   bool unwind_case(bool);
 
    // Takes the first stack block for one call and gives it back on every
    // exit; the sentinel at its top ends every unwinding.
@@ -432,6 +459,8 @@ private:
    saved_state*                                   m_backup_state; // top of the stack
    bool                                           m_recursive_result; // handed to the unwinders
    unsigned int                                   used_block_count;   // extra blocks still allowed
+   std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records an atomic body's end popped
+   int                                            m_keep_depth = 0;   // atomic bodies running (look-arounds, nested)
 };
 
 } // namespace re_detail

@@ -220,6 +220,9 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
 template <class BidiIterator, class Allocator, class traits>
 void perl_matcher<BidiIterator, Allocator, traits>::unwind_all()
 {
+   // Nothing is kept aside or pushed again from here on.
+   m_keep_depth = 0;
+   m_kept_captures.clear();
    while (m_backup_state && m_backup_state->state_id != saved_type_end) {
       const unwind_proc_type unwinder = s_unwind_table[m_backup_state->state_id];
       (this->*unwinder)(true);
@@ -620,7 +623,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_alt()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_toggle_case()
 {
-   icase = static_cast<const re_case*>(pstate)->icase;
+   set_case_mode(static_cast<const re_case*>(pstate)->icase);
    pstate = pstate->next.p;
    return true;
 }

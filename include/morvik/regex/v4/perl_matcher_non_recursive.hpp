@@ -15,6 +15,12 @@
  * first pushes a stopper and always unwinds back to it, so between match
  * attempts the stack holds only the sentinel and no extra block.
  *
+ * Whatever a resumed node depends on comes back with the records popped
+ * before it: captures, repeat counters, the case mode (every change of it
+ * is recorded), and a recursion's own captures and counters (its return
+ * leaves a record holding them).  An atomic body that succeeds has its
+ * capture records pushed again below the point where matching resumes.
+ *
  * Included by perl_matcher.hpp; not meant to be included on its own.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP
@@ -86,6 +92,7 @@ const typename perl_matcher<BidiIterator, Allocator, traits>::unwind_proc_type
       &perl_matcher::unwind_non_greedy_repeat,
       &perl_matcher::unwind_recursion,
       &perl_matcher::unwind_recursion_pop,
+      &perl_matcher::unwind_case,
 };
 
 template <class BidiIterator, class Allocator, class traits>
@@ -232,15 +239,30 @@ inline void perl_matcher<BidiIterator, Allocator, traits>::push_non_greedy_repea
 
 template <class BidiIterator, class Allocator, class traits>
 inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion(int idx, const re_syntax_base* p,
-                                                                          const results_type* presults)
+                                                                          const results_type* presults,
+                                                                          repeater_count<BidiIterator>* caller_counts,
+                                                                          const results_type* inner)
 {
-   push_record<saved_recursion<results_type> >(idx, p, presults);
+   push_record<saved_recursion<results_type> >(idx, p, presults, caller_counts, inner, next_count);
 }
 
 template <class BidiIterator, class Allocator, class traits>
 inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion_pop()
 {
    push_record<saved_state>(static_cast<unsigned int>(saved_type_recursion_pop));
+}
+
+// Literals, sets and single-character repeats read the case mode as they
+// run, and a toggle or a mark is not run again when backtracking resumes
+// at a node before it: each change is recorded so that unwinding brings
+// back the mode of the place matching resumes at.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::set_case_mode(bool mode)
+{
+   if (mode == icase)
+      return;
+   push_record<saved_case>(icase);
+   icase = mode;
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -299,18 +321,49 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_end(bool)
    return false;
 }
 
+// A success inside an atomic body (a look-around, an independent group, a
+// look-around condition) pops the capture records the body left, but the
+// captures stay and a later failure must still undo them.  So while such
+// a body runs, the records popped as a success are kept aside, and the
+// body's end either pushes them again below where matching resumes
+// (positive: the captures stay) or undoes them at once (negative).
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::unwind_paren(bool have_match)
 {
    saved_matched_paren<BidiIterator>* pmp = static_cast<saved_matched_paren<BidiIterator>*>(m_backup_state);
-   if (!have_match) {
-      const std::size_t index = static_cast<std::size_t>(pmp->index);
-      m_presult->set_first(pmp->sub.first, index, index == 0);
-      m_presult->set_second(pmp->sub.second, index, pmp->sub.matched, index == 0);
-      m_presult->truncate_captures(index, pmp->captures);
-   }
+   if (!have_match)
+      restore_capture(*pmp);
+   else if (m_keep_depth > 0)
+      m_kept_captures.push_back(*pmp);
    pop_record<saved_matched_paren<BidiIterator> >();
    return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::restore_capture(const saved_matched_paren<BidiIterator>& saved)
+{
+   const std::size_t index = static_cast<std::size_t>(saved.index);
+   m_presult->set_first(saved.sub.first, index, index == 0);
+   m_presult->set_second(saved.sub.second, index, saved.sub.matched, index == 0);
+   m_presult->truncate_captures(index, saved.captures);
+}
+
+// Oldest first, so the records stack up in their original order.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::push_kept_captures()
+{
+   for (std::size_t i = m_kept_captures.size(); i-- > 0;)
+      push_record<saved_matched_paren<BidiIterator> >(m_kept_captures[i]);
+   m_kept_captures.clear();
+}
+
+// Newest first, as unwinding would have.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::drop_kept_captures()
+{
+   for (std::size_t i = 0; i < m_kept_captures.size(); ++i)
+      restore_capture(m_kept_captures[i]);
+   m_kept_captures.clear();
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -331,6 +384,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_assertion(bool r)
    const bool ok = (positive == r);
    pop_record<saved_assertion<BidiIterator> >();
    m_recursive_result = positive ? r : !r;
+   if (m_keep_depth > 0)
+      --m_keep_depth;
+   if (r && positive)
+      push_kept_captures();
+   else
+      drop_kept_captures();
    return !ok;
 }
 
@@ -379,8 +438,21 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion(bool r)
       ri.idx = pmp->recursion_id;
       ri.preturn_address = pmp->preturn_address;
       ri.results = pmp->results;
+      ri.repeater_stack = pmp->repeater_stack;
+      // Back inside: the recursion's captures and counters as they were
+      // when it returned.
+      *m_presult = pmp->inner_results;
+      next_count = pmp->inner_repeater_stack;
    }
    pop_record<saved_recursion<results_type> >();
+   return true;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::unwind_case(bool)
+{
+   icase = static_cast<saved_case*>(m_backup_state)->icase;
+   pop_record<saved_case>();
    return true;
 }
 
@@ -400,7 +472,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
 {
    const re_brace* mark = static_cast<const re_brace*>(pstate);
    const int index = mark->index;
-   icase = mark->icase;
+   set_case_mode(mark->icase);
    switch (index) {
    case group_non_capturing:
       pstate = pstate->next.p;
@@ -412,6 +484,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       push_assertion(after, index == group_assert_positive);
+      ++m_keep_depth; // until the assertion record is unwound
       return true;
    }
    case group_independent: {
@@ -420,14 +493,21 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       bool r;
+      ++m_keep_depth;
       try {
          r = match_all_states();
       } catch (...) {
          m_independent = old_independent;
+         --m_keep_depth;
          throw;
       }
+      --m_keep_depth;
       pstate = after;
       m_independent = old_independent;
+      if (r)
+         push_kept_captures();
+      else
+         m_kept_captures.clear();
       return r;
    }
    case group_conditional:
@@ -465,8 +545,22 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
    const BidiIterator saved_position = position;
    const re_syntax_base* yes = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
    pstate = pstate->next.p->next.p;
-   bool r = match_all_states();
+   ++m_keep_depth;
+   bool r;
+   try {
+      r = match_all_states();
+   } catch (...) {
+      --m_keep_depth;
+      throw;
+   }
+   --m_keep_depth;
    position = saved_position;
+   // The condition's captures stay whenever its body matched, negated or
+   // not, and a later failure undoes them.
+   if (r)
+      push_kept_captures();
+   else
+      m_kept_captures.clear();
    if (negated)
       r = !r;
    pstate = r ? yes : alt->alt.p;
@@ -478,7 +572,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
 {
    const re_brace* mark = static_cast<const re_brace*>(pstate);
    const int index = mark->index;
-   icase = mark->icase;
+   set_case_mode(mark->icase);
    if (index > 0) {
       if ((m_match_flags & regex_constants::match_nosubs) == 0) {
          const std::size_t i = static_cast<std::size_t>(index);
@@ -501,15 +595,23 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
    return true;
 }
 
-// Leaves the innermost recursion: the caller's captures come back, and a
-// record lets backtracking re-enter it.
+// Leaves the innermost recursion: the caller's captures and repeat
+// counters come back, and a record lets backtracking re-enter it.  The
+// recursion's own counters stay on the stack below that record, out of
+// the chain until it is re-entered.
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
 {
    recursion_info<results_type>& ri = recursion_stack.back();
    pstate = ri.preturn_address;
+   push_recursion(ri.idx, ri.preturn_address, &ri.results, ri.repeater_stack, m_presult);
+   // Where \K inside the recursion put the start of the whole match is no
+   // capture of the recursion's: it stays.
+   const BidiIterator start = (*m_presult)[0].first;
    *m_presult = ri.results;
-   push_recursion(ri.idx, ri.preturn_address, &ri.results);
+   if (start != (*m_presult)[0].first)
+      m_presult->set_first(start, 0, true);
+   next_count = ri.repeater_stack;
    recursion_stack.pop_back();
    return true;
 }
@@ -524,6 +626,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
    if ((m_match_flags & regex_constants::match_all) && (position != last))
       return false;
    if ((m_match_flags & regex_constants::match_not_initial_null) && (position == search_base))
+      return false;
+   // \K inside a look-around can move the start past the end, or back
+   // before the search began; neither is a range a caller can use, and a
+   // repeated search would not move on.  Refused, so backtracking looks
+   // for another candidate.
+   const BidiIterator start = (*m_presult)[0].first;
+   if ((start != restart) &&
+       ((std::distance(start, position) < 0) || (std::distance(search_base, start) < 0)))
       return false;
    m_presult->set_second(position);
    pstate = nullptr;
@@ -549,10 +659,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
    recursion_info<results_type>& ri = recursion_stack.back();
    ri.preturn_address = pstate->next.p;
    ri.results = *m_presult;
+   ri.repeater_stack = next_count;
    ri.idx = static_cast<const re_brace*>(rec->alt.p)->index;
-   // Repeats inside the target count afresh inside the recursion.
-   if (rec->state_id > 0)
-      push_repeater_count(rec->state_id, &next_count);
+   // Repeats inside the target count afresh inside the recursion: a
+   // counter numbered below all of theirs heads the chain, so none of them
+   // finds the caller's counter of the same repeat.
+   push_repeater_count(rec->state_id, &next_count);
    pstate = rec->alt.p;
    return true;
 }
