@@ -1,6 +1,7 @@
 /*
  * The whole C++ engine: compiled expressions, match results, the search
- * and match algorithms, and everything they build on.
+ * and match algorithms, format strings, the iterate, replace, grep and
+ * split algorithms, and everything they build on.
  */
 #ifndef MORVIK_REGEX_HPP
 #define MORVIK_REGEX_HPP
@@ -20,9 +21,14 @@
 #include <morvik/regex/v4/primary_transform.hpp>
 #include <morvik/regex/v4/protected_call.hpp>
 #include <morvik/regex/v4/regbase.hpp>
+#include <morvik/regex/v4/regex_format.hpp>
+#include <morvik/regex/v4/regex_grep.hpp>
+#include <morvik/regex/v4/regex_iterator.hpp>
 #include <morvik/regex/v4/regex_match.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
+#include <morvik/regex/v4/regex_replace.hpp>
 #include <morvik/regex/v4/regex_search.hpp>
+#include <morvik/regex/v4/regex_split.hpp>
 #include <morvik/regex/v4/regex_traits.hpp>
 #include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>

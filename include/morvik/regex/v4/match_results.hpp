@@ -19,6 +19,8 @@
 #define MORVIK_REGEX_V4_MATCH_RESULTS_HPP
 
 #include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/regex_format.hpp>
 #include <morvik/regex/v4/sub_match.hpp>
 
 #include <algorithm>
@@ -91,9 +93,9 @@ public:
    {
       if (m_is_singular)
          raise_logic_error();
-      sub += 2;
-      if (sub > 0 && static_cast<size_type>(sub) < m_subs.size())
-         return m_subs[static_cast<size_type>(sub)].length();
+      size_type at;
+      if (slot_of(sub, 1, at))
+         return m_subs[at].length();
       return 0;
    }
 
@@ -116,10 +118,10 @@ public:
    {
       if (m_is_singular)
          raise_logic_error();
-      sub += 2;
       string_type result;
-      if (sub > 0 && static_cast<size_type>(sub) < m_subs.size()) {
-         const value_type& s = m_subs[static_cast<size_type>(sub)];
+      size_type at;
+      if (slot_of(sub, 1, at)) {
+         const value_type& s = m_subs[at];
          if (s.matched)
             result = s.str();
       }
@@ -130,9 +132,9 @@ public:
    {
       if (m_is_singular && m_subs.empty())
          raise_logic_error();
-      sub += 2;
-      if (sub >= 0 && static_cast<size_type>(sub) < m_subs.size())
-         return m_subs[static_cast<size_type>(sub)];
+      size_type at;
+      if (slot_of(sub, 0, at))
+         return m_subs[at];
       return m_null;
    }
 
@@ -221,6 +223,28 @@ public:
          return m_captures[static_cast<size_type>(sub)];
       static const capture_sequence_type none;
       return none;
+   }
+
+   // Writes the replacement text the NUL-terminated format string fmt
+   // describes for this match, in the dialect flags select, with the
+   // expression's traits doing digits and case conversion.
+   template <class OutputIterator, class RegexT>
+   OutputIterator format(OutputIterator out, const char_type* fmt,
+                         regex_constants::match_flag_type flags, const RegexT& e) const
+   {
+      if (m_is_singular)
+         raise_logic_error();
+      const re_detail::format_functor_c_string<char_type> f(fmt);
+      return f(*this, out, flags, e.get_traits());
+   }
+
+   // The same, returned as a string.
+   template <class RegexT>
+   string_type format(const char_type* fmt, regex_constants::match_flag_type flags, const RegexT& e) const
+   {
+      string_type result;
+      format(string_out_iterator<string_type>(result), fmt, flags, e);
+      return result;
    }
 
    allocator_type get_allocator() const { return m_subs.get_allocator(); }
@@ -386,6 +410,18 @@ public:
    }
 
 private:
+   // The slot of public index sub when it lies in [lowest - 2, entries - 2).
+   // Computed wide: a format's $2147483647 reaches here, and sub + 2 would
+   // overflow an int.
+   bool slot_of(int sub, int lowest, size_type& at) const
+   {
+      const long long k = static_cast<long long>(sub) + 2;
+      if (k < lowest || static_cast<unsigned long long>(k) >= static_cast<unsigned long long>(m_subs.size()))
+         return false;
+      at = static_cast<size_type>(k);
+      return true;
+   }
+
    // -1: the current entry wins, 1: the candidate wins, 0: tie.
    static int compare_entries(const value_type& cur, const value_type& cand, BidiIterator l_base, BidiIterator l_end)
    {

@@ -6,6 +6,12 @@
  * entries at (end, end) of the searched range; the leftmost-longest merge
  * of match_results relies on that, so an unmatched entry is never read for
  * its positions by clients, only for `matched`.
+ *
+ * A range can run backwards: \K inside a look-ahead moves a match's start
+ * past the position where it ends (the matcher refuses such a match, but
+ * results are also built by other means).  A reversed range reads as empty
+ * (length 0, no characters), so nothing ever walks from its start to its
+ * end.
  */
 #ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
 #define MORVIK_REGEX_V4_SUB_MATCH_HPP
@@ -13,9 +19,25 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace morvik {
+namespace re_detail {
+
+// Whether [first, second) runs backwards.  Only random-access positions
+// can tell, and the matcher runs over nothing else.
+template <class It>
+inline bool is_reversed_range(const It& first, const It& second)
+{
+   if constexpr (std::is_base_of<std::random_access_iterator_tag,
+                                 typename std::iterator_traits<It>::iterator_category>::value)
+      return second < first;
+   else
+      return false;
+}
+
+} // namespace re_detail
 
 template <class BidiIterator>
 class sub_match : public std::pair<BidiIterator, BidiIterator> {
@@ -41,13 +63,13 @@ public:
 
    difference_type length() const
    {
-      return matched ? std::distance(this->first, this->second) : difference_type(0);
+      return has_text() ? std::distance(this->first, this->second) : difference_type(0);
    }
 
    string_type str() const
    {
       string_type result;
-      if (matched) {
+      if (has_text()) {
          result.reserve(static_cast<typename string_type::size_type>(std::distance(this->first, this->second)));
          for (BidiIterator i = this->first; i != this->second; ++i)
             result.append(1, *i);
@@ -65,6 +87,9 @@ public:
    }
    int compare(const string_type& s) const { return str().compare(s); }
    int compare(const value_type* p) const { return str().compare(p); }
+
+private:
+   bool has_text() const { return matched && !re_detail::is_reversed_range(this->first, this->second); }
 };
 
 template <class It>
