@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ struct grammar {
    bool groups_ex;     // (?:...)
 };
 
-const grammar full_grammar = {true, true, true, true, false, false, false, true, false};
+const grammar full_grammar = {true, true, true, true, true, true, true, true, true};
 // Leftmost-first and leftmost-longest pick the same whole match when the
 // pattern has no alternation and repeats only single characters: a
 // repeated group is an alternation in disguise (a(bc)? is a|abc), and the
@@ -393,15 +394,20 @@ answer ours_over_string(const morvik::regex& e, const std::string& subject)
 }
 
 #ifdef MORVIK_HAVE_PCRE2
-// PCRE2 with its default options (no UTF, no multi-line).
+// PCRE2 with its default options (no UTF, no multi-line), but without its
+// optimisations, which PCRE2 10.42 gets wrong on patterns of this grammar:
+// auto-possessification in front of a possessive optional group
+// (b?(?:a)?+[a-c] finds nothing in b-) and the start-of-match analysis
+// after a look-ahead ((?=b)c?b finds nothing in b).  The reference answer
+// comes from the plain backtracking program.
 class pcre2_pattern {
 public:
    explicit pcre2_pattern(const std::string& pattern)
    {
       int error = 0;
       PCRE2_SIZE offset = 0;
-      m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &error, &offset,
-                             nullptr);
+      m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE,
+                             &error, &offset, nullptr);
       if (m_code)
          m_data = pcre2_match_data_create_from_pattern(m_code, nullptr);
    }
@@ -471,7 +477,21 @@ private:
    unsigned    m_matched = 0;     // pairs where ours matched
 };
 
-enum : unsigned { pattern_count = 5000, subjects_per_pattern = 4 };
+enum : unsigned { default_pattern_count = 5000, subjects_per_pattern = 4 };
+
+// CI runs the fixed default; a longer hunt sets MORVIK_DIFFERENTIAL_PATTERNS
+// (how many) and MORVIK_DIFFERENTIAL_SEED (added to each test's seed).
+unsigned pattern_count()
+{
+   const char* n = std::getenv("MORVIK_DIFFERENTIAL_PATTERNS");
+   return n ? static_cast<unsigned>(std::strtoul(n, nullptr, 10)) : default_pattern_count;
+}
+
+std::uint64_t seed(std::uint64_t base)
+{
+   const char* s = std::getenv("MORVIK_DIFFERENTIAL_SEED");
+   return base + (s ? std::strtoull(s, nullptr, 10) : 0);
+}
 
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -480,11 +500,11 @@ TEST(Differential, AgreesWithPcre2)
 #ifndef MORVIK_HAVE_PCRE2
    GTEST_SKIP() << "PCRE2 (libpcre2-8) was not found by pkg-config when this was built";
 #else
-   random_source r(20240611);
+   random_source r(seed(20240611));
    pattern_generator gen(r, full_grammar);
    difference_log log("PCRE2");
    unsigned limits = 0;
-   for (unsigned i = 0; i < pattern_count; ++i) {
+   for (unsigned i = 0, n = pattern_count(); i < n; ++i) {
       std::string sample;
       const std::string pattern = gen.generate(sample);
       morvik::regex e;
@@ -511,11 +531,11 @@ TEST(Differential, AgreesWithPcre2)
 
 TEST(Differential, NarrowWideAndStringIteratorsAgree)
 {
-   random_source r(777);
+   random_source r(seed(777));
    pattern_generator gen(r, full_grammar);
    difference_log wide_log("wide");
    difference_log string_log("std::string");
-   for (unsigned i = 0; i < pattern_count; ++i) {
+   for (unsigned i = 0, n = pattern_count(); i < n; ++i) {
       std::string sample;
       const std::string pattern = gen.generate(sample);
       morvik::regex e;
@@ -538,10 +558,10 @@ TEST(Differential, NarrowWideAndStringIteratorsAgree)
 
 TEST(Differential, PerlAndPosixRulesAgreeWithoutAlternation)
 {
-   random_source r(4242);
+   random_source r(seed(4242));
    pattern_generator gen(r, plain_grammar);
    difference_log log("POSIX rules");
-   for (unsigned i = 0; i < pattern_count; ++i) {
+   for (unsigned i = 0, n = pattern_count(); i < n; ++i) {
       std::string sample;
       const std::string pattern = gen.generate(sample);
       morvik::regex e;
