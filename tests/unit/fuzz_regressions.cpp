@@ -12,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rc = morvik::regex_constants;
 
@@ -66,5 +67,36 @@ std::string case_name(const ::testing::TestParamInfo<morvik_test::pathological_c
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Pathological, ::testing::ValuesIn(morvik_test::pathological_cases()), case_name);
+
+// What the fuzzers found, reduced: a search that must end with the given
+// outcome, narrow and wide.
+const rc::syntax_option_type perl = rc::perl;
+
+std::vector<morvik_test::pathological_case> findings()
+{
+   const std::string a5000(5000, 'a');
+   return {
+      // A recursion inside an independent group (here a possessive repeat)
+      // nested one loop of the matcher per level on the machine stack,
+      // unbounded: a stack overflow before the record stack's limit.
+      {"recursion through possessive repeat", "(?(DEFINE)(a|ab))(?0){1}+c", perl, "abc", "limit"},
+      {"recursion through condition", "(?(?=(?0))a)", perl, "abc", "limit"},
+      // The same nesting with progress at every level: deeper than the
+      // cap on nested loops, an error rather than a deep machine stack.
+      {"deep independent recursion", "(?>a(?0)?)", perl, a5000, "limit"},
+      {"shallow independent recursion", "(?>a(?0)?)", perl, std::string(200, 'a'), "match"},
+   };
+}
+
+class FuzzFinding : public Pathological {};
+
+TEST_P(FuzzFinding, EndsWithItsOutcome)
+{
+   const morvik_test::pathological_case& c = GetParam();
+   EXPECT_EQ(c.expected, outcome(c.pattern, c.options, c.text));
+   EXPECT_EQ(c.expected, outcome(widen(c.pattern), c.options, widen(c.text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, FuzzFinding, ::testing::ValuesIn(findings()), case_name);
 
 } // namespace

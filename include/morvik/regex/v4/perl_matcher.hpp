@@ -9,7 +9,9 @@
  * restoring what it saved, until one offers an untried alternative.  Only
  * independent sub-expressions and look-around conditions run a nested
  * loop, so the machine-stack depth follows the pattern's nesting of those
- * constructs, never the input.
+ * constructs; a recursion can enter them again as often as the text allows,
+ * so nested loops are capped (max_nested_runs) and error_stack ends a
+ * search that would go deeper.
  *
  * Node kinds and record kinds are dispatched through two tables of member
  * function pointers (s_match_vtable, s_unwind_table); the search loop is
@@ -297,6 +299,10 @@ public:
 private:
    // Blocks beyond the first that may be in use at once in one call.
    enum { max_extra_blocks = 1024 };
+   // Nested loops (independent groups, look-around conditions) running at
+   // once.  A pattern nests them at most 500 deep; only a recursion goes
+   // further, and each level costs a few frames of machine stack.
+   enum { max_nested_runs = 1000 };
    // Back-reference and condition indexes from here up are name hashes.
    enum { hash_value_threshold = 10000 };
 
@@ -378,6 +384,7 @@ private:
 
    // the stack
    bool match_all_states();
+   bool run_nested();
    bool unwind(bool have_match);
    void extend_stack();
    template <class T> static constexpr std::size_t slot_size();
@@ -461,6 +468,7 @@ private:
    unsigned int                                   used_block_count;   // extra blocks still allowed
    std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records an atomic body's end popped
    int                                            m_keep_depth = 0;   // atomic bodies running (look-arounds, nested)
+   int                                            m_nested_runs = 0;  // nested loops of match_all_states running
 };
 
 } // namespace re_detail

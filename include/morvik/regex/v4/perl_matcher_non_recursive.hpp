@@ -300,6 +300,29 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_all_states()
    return m_recursive_result;
 }
 
+// An atomic body that runs as a nested loop (an independent group, a
+// look-around condition).  The depth is capped before the machine stack
+// runs out: a recursion may enter such a body again at every level.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::run_nested()
+{
+   if (m_nested_runs >= max_nested_runs)
+      raise_error(traits_inst, regex_constants::error_stack);
+   ++m_nested_runs;
+   ++m_keep_depth;
+   bool r;
+   try {
+      r = match_all_states();
+   } catch (...) {
+      --m_keep_depth;
+      --m_nested_runs;
+      throw;
+   }
+   --m_keep_depth;
+   --m_nested_runs;
+   return r;
+}
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::unwind(bool have_match)
 {
@@ -493,15 +516,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       bool r;
-      ++m_keep_depth;
       try {
-         r = match_all_states();
+         r = run_nested();
       } catch (...) {
          m_independent = old_independent;
-         --m_keep_depth;
          throw;
       }
-      --m_keep_depth;
       pstate = after;
       m_independent = old_independent;
       if (r)
@@ -545,15 +565,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
    const BidiIterator saved_position = position;
    const re_syntax_base* yes = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
    pstate = pstate->next.p->next.p;
-   ++m_keep_depth;
-   bool r;
-   try {
-      r = match_all_states();
-   } catch (...) {
-      --m_keep_depth;
-      throw;
-   }
-   --m_keep_depth;
+   bool r = run_nested();
    position = saved_position;
    // The condition's captures stay whenever its body matched, negated or
    // not, and a later failure undoes them.
