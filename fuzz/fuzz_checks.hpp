@@ -21,25 +21,33 @@
 namespace morvik_fuzz {
 
 // Pattern and text caps, in units.  The matcher's state limit is about
-// L*L*N + 100000 states per search, so the product is capped as well (the
-// text is cut until it fits); the caps keep a single input well under a
-// second even at the limit, with the sanitizers on.
+// L*L*N + 100000 states per search (L*L alone for an empty text), so the
+// product is capped as well: the text is cut until it fits, and a pattern
+// whose square alone is over the budget is cut first.  States that enter
+// a recursion cost a microsecond or so each under the sanitizers, which
+// sets the budgets: a single input at the limit stays within a second or
+// two on a busy machine.
 enum : std::size_t {
-   max_pattern_units     = 4096,
-   max_text_units        = 1024,
-   single_search_budget  = std::size_t(1) << 22, // L*L*N for one search
-   repeated_search_budget = std::size_t(1) << 18  // L*L*N*N for a search per position
+   max_pattern_units      = 4096,
+   max_text_units         = 1024,
+   single_search_budget   = std::size_t(1) << 20, // L*L*N for one search
+   repeated_search_budget = std::size_t(1) << 17  // L*L*N*N for a search per position
 };
 
-// Cuts the text (never the pattern, unless it alone is over its cap) until
-// the work it can cause fits `budget`; `per_position` counts one search per
-// text position.
+// Cuts the text, and the pattern only when it alone is over a cap, until
+// the work it can cause fits `budget`; `per_position` counts one search
+// per text position.
 template <class charT>
 void fit_to_budget(std::vector<charT>& pattern, std::vector<charT>& text, std::size_t budget,
                    bool per_position = false)
 {
    if (pattern.size() > max_pattern_units)
       pattern.resize(max_pattern_units);
+   std::size_t root = 1;
+   while ((root + 1) * (root + 1) <= budget)
+      ++root;
+   if (pattern.size() > root)
+      pattern.resize(root);
    if (text.size() > max_text_units)
       text.resize(max_text_units);
    const std::size_t l = pattern.empty() ? 1 : pattern.size();

@@ -8,7 +8,9 @@
  * Each table row (id, syntax, flags, pattern, subject, expect; the format
  * of the converted public suites, whose rows are welcome too) becomes one
  * input per harness, in the encoding of fuzz_input.hpp: narrow and wide for
- * the engine harnesses, the matching compile flags for the C functions.
+ * the engine harnesses, the matching compile flags for the C functions,
+ * and for the walks a format string after the text, in turn from a short
+ * list that covers the dialects.
  * The pathological patterns of the unit tests are added to every corpus.
  * Files go to OUT_DIR/<harness>/ and are named by their number.
  *
@@ -21,6 +23,7 @@
 #include "../tests/support/pathological_patterns.hpp"
 
 #include <morvik/regex/v4/cregex.hpp>
+#include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 
 #include <cstdio>
@@ -229,6 +232,26 @@ int write_seeds(int argc, char** argv)
       cases.push_back(c);
    }
 
+   // Format strings for the replacing walks, one per case in turn, with
+   // the format flags of their dialect.
+   static const struct {
+      const char*   text;
+      std::uint32_t flags;
+   } formats[] = {
+      {"$&", rc::format_perl},
+      {"[$1]", rc::format_perl},
+      {"$`<$0>$'", rc::format_perl},
+      {"\\u$1\\L$2\\E-${1}0", rc::format_perl},
+      {"$+{name}$+ $^N $$", rc::format_perl},
+      {"\\x{41}\\x4\\0101\\n\\t\\e\\cA", rc::format_perl},
+      {"&|\\1|\\2", rc::format_sed},
+      {"(?1[$1]:none)(?{2}two:)(nested(?1x))", rc::format_all},
+      {"$1$2$3$4$5$6$7$8$9", rc::format_perl | rc::format_no_copy},
+      {"<$&>", rc::format_perl | rc::format_first_only},
+      {"$&$&", rc::format_literal},
+   };
+   std::size_t next_format = 0;
+
    const std::string out = argv[2];
    corpus_writer engine(out + "/compile_match");
    corpus_writer c_functions(out + "/c_functions");
@@ -241,7 +264,9 @@ int write_seeds(int argc, char** argv)
       const std::uint32_t exec_word = (8u << 8) | (0u << 16) | (255u << 24);
       c_functions.add(morvik_fuzz::encode_input(static_cast<std::uint32_t>(compile_flags(c)), exec_word, 0, 0,
                                                 c.pattern, c.subject));
-      search_all.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
+      const auto& f = formats[next_format++ % (sizeof formats / sizeof formats[0])];
+      search_all.add(morvik_fuzz::encode_input(o, f.flags, 0, 0, c.pattern, c.subject) + '\0' +
+                     morvik_fuzz::encode_units(f.text));
    }
    std::cout << "fuzz_corpus: " << cases.size() << " cases, " << engine.count() << " + " << c_functions.count()
              << " + " << search_all.count() << " seeds\n";

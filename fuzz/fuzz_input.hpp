@@ -11,6 +11,9 @@
  *   byte  9     a start offset into the text
  *   bytes 10-   pattern units, 0x00, text units
  *
+ * (a harness that needs a third string cuts the text at its own first
+ * separator: search_all reads text units, 0x00, format string units).
+ *
  * Units are bytes, so dictionary tokens stay readable in both widths, with
  * three escapes for what a byte cannot say: 0xFE b is the unit b itself
  * (NUL, or one of the escape bytes); 0xFD h l is the unit h*256+l (for
@@ -58,6 +61,22 @@ inline std::uint32_t read_le32(const std::uint8_t* p)
           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// Where the separator after `from` is: the first 0x00 that is not the
+// argument of an escape, or `size`.
+inline std::size_t find_separator(const std::uint8_t* data, std::size_t from, std::size_t size)
+{
+   std::size_t i = from;
+   while (i < size && data[i] != 0) {
+      if (data[i] == unit_raw)
+         i += 2;
+      else if (data[i] == unit_wide || data[i] == unit_negative)
+         i += 3;
+      else
+         ++i;
+   }
+   return i > size ? size : i;
+}
+
 // False when the input is too short to hold a header.
 inline bool split_input(const std::uint8_t* data, std::size_t size, raw_input& out)
 {
@@ -67,24 +86,25 @@ inline bool split_input(const std::uint8_t* data, std::size_t size, raw_input& o
    out.word1 = read_le32(data + 4);
    out.mode = data[8];
    out.start = data[9];
-   std::size_t i = header_size;
-   // The separator is the first 0x00 that is not the argument of an escape.
-   while (i < size && data[i] != 0) {
-      if (data[i] == unit_raw)
-         i += 2;
-      else if (data[i] == unit_wide || data[i] == unit_negative)
-         i += 3;
-      else
-         ++i;
-   }
-   if (i > size)
-      i = size;
+   const std::size_t i = find_separator(data, header_size, size);
    out.pattern.assign(data + header_size, data + i);
    if (i < size)
       out.text.assign(data + i + 1, data + size);
    else
       out.text.clear();
    return true;
+}
+
+// Cuts encoded units at their first separator: `bytes` keeps what comes
+// before it, `rest` receives what follows (empty without a separator).
+inline void split_units(std::vector<unsigned char>& bytes, std::vector<unsigned char>& rest)
+{
+   const std::size_t i = find_separator(bytes.data(), 0, bytes.size());
+   if (i < bytes.size())
+      rest.assign(bytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, bytes.end());
+   else
+      rest.clear();
+   bytes.resize(i);
 }
 
 // One decoded unit: `value` is a byte (escape unit_raw or none), a 16-bit
