@@ -22,7 +22,9 @@
  *
  * Limits: a state count (estimate_max_state_count) turns runaway
  * backtracking into an error, and at most 1024 extra stack blocks may be in
- * use at once.  Every block is given back before a call returns or throws.
+ * use at once; the capture copies that recursions hold on the heap have an
+ * allowance of the same size (counted_results), and nested loops are
+ * capped.  Every block is given back before a call returns or throws.
  *
  * This header declares the matcher; perl_matcher_common.hpp holds set-up,
  * the search drivers and the single-state tests, and
