@@ -24,7 +24,9 @@
  *    empty match at its start) takes it: patterns with \K and that flag
  *    are not compared;
  *  - replacing every match by itself ("$&", "&" under format_sed) gives
- *    the text back, and with format_no_copy the matches end to end;
+ *    the text back, and with format_no_copy the matches end to end (not
+ *    under match_partial: a partial match counts as not matched, and "$&"
+ *    writes nothing for it);
  *  - the input's format string, formatted for the first matches out of an
  *    exact buffer without a terminator, and used whole by regex_replace,
  *    reads nothing outside itself;
@@ -124,6 +126,8 @@ public:
    {
       static const charT sed[] = {charT('&'), charT(0)};
       static const charT perl[] = {charT('$'), charT('&'), charT(0)};
+      if (m_flags & rc::match_partial)
+         return;
       const charT* fmt = (m_flags & rc::format_sed) ? sed : perl;
       const rc::match_flag_type flags = m_flags & ~static_cast<rc::match_flag_type>(rc::format_no_copy | rc::format_literal);
       try {
