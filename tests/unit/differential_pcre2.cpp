@@ -5,12 +5,13 @@
 // give the same answer, and so must Perl and POSIX rules on the patterns
 // where leftmost-first and leftmost-longest coincide.
 //
-// The grammar: literals over a small alphabet, classes, the dot, capturing
-// and non-capturing groups, alternation, greedy, lazy and possessive
-// repeats (bounded and unbounded), atomic groups, look-ahead, fixed-width
-// look-behind, anchors, \b, and back-references to groups closed before
-// them, outside any repeat.  Subjects have no line breaks, so the line
-// anchors mean the same in both engines.
+// The grammar: literals over a small alphabet, sets, class escapes and
+// named classes, the dot, capturing and non-capturing groups, alternation,
+// greedy, lazy and possessive repeats (bounded and unbounded), atomic
+// groups, look-ahead, fixed-width look-behind, anchors, \b, and
+// back-references to groups closed before them, outside any repeat; every
+// other pattern against PCRE2 ignores case.  Subjects have no line breaks,
+// so the line anchors mean the same in both engines.
 //
 // Left out on purpose, where our rules differ from PCRE2's by design:
 //  - capturing groups inside atomic groups, look-arounds and possessive
@@ -202,8 +203,9 @@ private:
       static const struct {
          const char* text;
          const char* members;
-      } classes[] = {{"[ab]", "ab"}, {"[^a]", "bc-"}, {"[a-c]", "abc"}, {"[bc]", "bc"}, {"[^bc]", "a-"}, {".", "abc-"}};
-      const unsigned pick = m_random.below(6);
+      } classes[] = {{"[ab]", "ab"}, {"[^a]", "bc-"}, {"[a-c]", "abc"}, {"[bc]", "bc"}, {"[^bc]", "a-"}, {".", "abc-"},
+                   {"\\w", "abc"}, {"\\W", "-"}, {"[[:alpha:]]", "abc"}, {"\\S", "abc-"}, {"[\\w-]", "abc-"}, {"[^\\W]", "abc"}};
+      const unsigned pick = m_random.below(sizeof classes / sizeof classes[0]);
       const std::string members = classes[pick].members;
       return {classes[pick].text, false, std::string(1, members[m_random.below(static_cast<unsigned>(members.size()))])};
    }
@@ -305,7 +307,8 @@ private:
 };
 
 // A subject: mostly the pattern's sample with a little around it or a
-// character changed, sometimes anything; never a line break.
+// character changed (now and then to upper case, for the patterns that
+// ignore case), sometimes anything; never a line break.
 std::string make_subject(random_source& r, const std::string& sample)
 {
    static const char alphabet[] = "abc-";
@@ -315,12 +318,17 @@ std::string make_subject(random_source& r, const std::string& sample)
          s += alphabet[r.below(4)];
       return s;
    };
-   const unsigned kind = r.below(4);
+   const unsigned kind = r.below(5);
    if (kind == 0)
       return random_text(r.below(9));
    std::string s = random_text(r.below(3)) + sample + random_text(r.below(3));
    if (kind == 1 && !s.empty())
       s[r.below(static_cast<unsigned>(s.size()))] = alphabet[r.below(4)];
+   if (kind == 2 && !s.empty()) {
+      char& c = s[r.below(static_cast<unsigned>(s.size()))];
+      if (c >= 'a' && c <= 'z')
+         c = static_cast<char>(c - 'a' + 'A');
+   }
    return s;
 }
 
@@ -402,12 +410,14 @@ answer ours_over_string(const morvik::regex& e, const std::string& subject)
 // comes from the plain backtracking program.
 class pcre2_pattern {
 public:
-   explicit pcre2_pattern(const std::string& pattern)
+   pcre2_pattern(const std::string& pattern, bool icase)
    {
       int error = 0;
       PCRE2_SIZE offset = 0;
-      m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE,
-                             &error, &offset, nullptr);
+      const std::uint32_t options =
+         PCRE2_NO_AUTO_POSSESS | PCRE2_NO_START_OPTIMIZE | (icase ? PCRE2_CASELESS : std::uint32_t(0));
+      m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error, &offset,
+                             nullptr);
       if (m_code)
          m_data = pcre2_match_data_create_from_pattern(m_code, nullptr);
    }
@@ -507,9 +517,12 @@ TEST(Differential, AgreesWithPcre2)
    for (unsigned i = 0, n = pattern_count(); i < n; ++i) {
       std::string sample;
       const std::string pattern = gen.generate(sample);
+      // Every other pattern ignores case (ASCII only: both engines then
+      // fold the same way).
+      const bool icase = (i % 2) == 1;
       morvik::regex e;
-      ASSERT_EQ(0u, e.set_expression(pattern)) << pattern;
-      const pcre2_pattern theirs(pattern);
+      ASSERT_EQ(0u, e.set_expression(pattern, icase ? rc::perl | rc::icase : rc::perl)) << pattern;
+      const pcre2_pattern theirs(pattern, icase);
       ASSERT_TRUE(theirs.ok()) << "PCRE2 refuses " << pattern;
       for (unsigned j = 0; j < subjects_per_pattern; ++j) {
          const std::string subject = make_subject(r, sample);
