@@ -15,6 +15,17 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 
 run_step(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# The installed search tool (when the build has it) finds its library
+# from bin/ without any environment.
+if(EXISTS ${prefix}/bin/morvik-grep)
+  file(WRITE ${WORK_DIR}/grep-input.txt "one\ntwo alpha\n")
+  execute_process(COMMAND ${prefix}/bin/morvik-grep -n alpha ${WORK_DIR}/grep-input.txt
+    OUTPUT_VARIABLE grep_out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT grep_out STREQUAL "2:two alpha\n")
+    message(FATAL_ERROR "installed morvik-grep: status ${rc}, output '${grep_out}'")
+  endif()
+endif()
+
 # Through the CMake package.
 run_step(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"

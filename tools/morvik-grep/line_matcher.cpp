@@ -1,0 +1,162 @@
+#include "line_matcher.hpp"
+
+namespace morvik_grep {
+
+namespace rc = morvik::regex_constants;
+
+morvik::regex_constants::syntax_option_type syntax_of(dialect d)
+{
+   switch (d) {
+   case dialect::perl: return rc::perl;
+   case dialect::extended: return rc::extended;
+   case dialect::basic: return rc::basic;
+   case dialect::literal: return rc::literal;
+   case dialect::awk: return rc::awk;
+   case dialect::egrep: return rc::egrep;
+   case dialect::emacs: return rc::emacs;
+   }
+   return rc::perl;
+}
+
+namespace {
+
+// A line is searched on its own, so ^ and $ belong at its two ends only: a
+// carriage return before the line feed (or a form feed inside the line) is
+// a line separator to the engine, and without this flag $ would match
+// before it and ^ after it, unlike grep.
+const rc::match_flag_type line_flags = rc::match_single_line;
+
+bool is_word_char(char c)
+{
+   const unsigned char u = static_cast<unsigned char>(c);
+   return u == '_' || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool word_bounded(const char* b, const char* e, const char* first, const char* last)
+{
+   return (first == b || !is_word_char(first[-1])) && (last == e || !is_word_char(*last));
+}
+
+// Leftmost first, then longest.
+bool better(const morvik::cmatch& candidate, const morvik::cmatch& best)
+{
+   if (candidate[0].first != best[0].first)
+      return candidate[0].first < best[0].first;
+   return candidate[0].second > best[0].second;
+}
+
+} // namespace
+
+line_matcher::line_matcher(const std::vector<std::string>& patterns, const options& opt)
+   : m_whole_line(opt.whole_line)
+{
+   rc::syntax_option_type flags = syntax_of(opt.syntax);
+   if (opt.icase)
+      flags |= rc::icase;
+   for (const std::string& text : patterns) {
+      pattern p;
+      // Compiled as written first, so that an error names the user's text.
+      // The POSIX basic and literal syntaxes refuse an empty pattern; grep
+      // takes it in every dialect to match every line, which is what the
+      // empty Perl pattern does.
+      if (text.empty())
+         p.re.assign(text.data(), text.data(), rc::perl);
+      else
+         p.re.assign(text.data(), text.data() + text.size(), flags);
+      p.word_check = opt.word && !opt.whole_line;
+      if (p.word_check && opt.syntax == dialect::perl) {
+         const std::string wrapped = "(?<!\\w)(?:" + text + ")(?!\\w)";
+         morvik::regex w;
+         // A pattern that turns on free spacing and ends in a comment
+         // would swallow the closing part: keep the hand check for it.
+         if (w.set_expression(wrapped.data(), wrapped.data() + wrapped.size(), flags) == 0) {
+            p.re         = w;
+            p.word_check = false;
+         }
+      }
+      m_patterns.push_back(p);
+   }
+}
+
+bool line_matcher::matches(const char* b, const char* e) const
+{
+   // Any match will do: under POSIX rules this spares the search for the
+   // longest one, and no capture is read.
+   const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
+   morvik::cmatch what;
+   for (const pattern& p : m_patterns) {
+      if (m_whole_line) {
+         if (morvik::regex_match(b, e, what, p.re, quick))
+            return true;
+      } else if (p.word_check) {
+         if (next_word(p, b, e, b, false, what))
+            return true;
+      } else if (morvik::regex_search(b, e, what, p.re, quick, b)) {
+         return true;
+      }
+   }
+   return false;
+}
+
+bool line_matcher::next(const char* b, const char* e, const char* from, bool after_empty, morvik::cmatch& what,
+                        std::size_t& which) const
+{
+   bool found = false;
+   morvik::cmatch candidate;
+   for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+      if (!next_of(m_patterns[i], b, e, from, after_empty, candidate))
+         continue;
+      if (!found || better(candidate, what)) {
+         what  = candidate;
+         which = i;
+         found = true;
+      }
+   }
+   return found;
+}
+
+bool line_matcher::next_of(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
+                           morvik::cmatch& what) const
+{
+   if (m_whole_line)
+      return from == b && !(after_empty && b == e) && morvik::regex_match(b, e, what, p.re, line_flags);
+   if (p.word_check)
+      return next_word(p, b, e, from, after_empty, what);
+   const rc::match_flag_type f = line_flags | (after_empty ? rc::match_not_initial_null : rc::match_default);
+   return morvik::regex_search(from, e, what, p.re, f, b);
+}
+
+bool line_matcher::next_word(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
+                             morvik::cmatch& what) const
+{
+   for (const char* start = from; start <= e;) {
+      const rc::match_flag_type f =
+         line_flags | (after_empty && start == from ? rc::match_not_initial_null : rc::match_default);
+      if (!morvik::regex_search(start, e, what, p.re, f, b))
+         return false;
+      const char* first = what[0].first;
+      const char* last  = what[0].second;
+      if (word_bounded(b, e, first, last))
+         return true;
+      // Shorter matches at the same start: each end is tried as the end
+      // of the text, with the text before the start still visible.
+      const bool empty_allowed = !(after_empty && first == from);
+      for (const char* end = last; end-- > first;) {
+         if (end == first && !empty_allowed)
+            break;
+         if (!word_bounded(b, e, first, end))
+            continue;
+         rc::match_flag_type g = line_flags | rc::match_not_eol | rc::match_not_eob;
+         if (first != b)
+            g |= rc::match_prev_avail;
+         if (morvik::regex_match(first, end, what, p.re, g))
+            return true;
+      }
+      if (first == e)
+         return false;
+      start = first + 1;
+   }
+   return false;
+}
+
+} // namespace morvik_grep

@@ -1,0 +1,360 @@
+/*
+ * morvik-grep: prints the lines of files that match a pattern, in the
+ * manner of grep, with the morvik regex engine and its dialects.
+ *
+ * The run has three steps: read the command line and compile the patterns
+ * (a bad pattern ends the run with status 2 and the library's message);
+ * list every input in order (file_list); search each one (scanner).  With
+ * -j N the inputs are shared out to N threads through one atomic counter;
+ * each input's output is kept in its own report and printed, in list
+ * order, as soon as that input and all before it are done.  A single
+ * thread prints as it goes.
+ *
+ * Output is written byte for byte (binary mode on Windows too), so a line
+ * comes out exactly as it was read, followed by one line feed.  The tool
+ * keeps the C locale: a byte is a character, and classes and case are
+ * those of ASCII, whatever the environment says.
+ */
+#include "file_list.hpp"
+#include "line_matcher.hpp"
+#include "options.hpp"
+#include "scanner.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#if defined(_WIN32)
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <fcntl.h>
+#  include <io.h>
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+namespace morvik_grep {
+
+namespace {
+
+const char program[] = "morvik-grep";
+
+bool stdout_is_terminal()
+{
+#if defined(_WIN32)
+   return _isatty(_fileno(stdout)) != 0;
+#else
+   const char* term = std::getenv("TERM");
+   return isatty(STDOUT_FILENO) != 0 && term && std::strcmp(term, "dumb") != 0;
+#endif
+}
+
+// A Windows console shows the colour sequences only once asked to; where
+// it cannot be asked (an older console), colour is dropped.
+bool console_takes_colours()
+{
+#if defined(_WIN32)
+   if (!_isatty(_fileno(stdout)))
+      return true; // a pipe or a file takes the bytes as they are
+   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+   DWORD mode = 0;
+   if (!::GetConsoleMode(out, &mode))
+      return true; // a terminal that is no console (a pty through msys)
+   const DWORD vt = 0x0004; // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+   return (mode & vt) != 0 || ::SetConsoleMode(out, mode | vt) != 0;
+#else
+   return true;
+#endif
+}
+
+void use_binary_streams()
+{
+#if defined(_WIN32)
+   _setmode(_fileno(stdin), _O_BINARY);
+   _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+void report_problem(file_report& r, const std::string& name, const std::string& message)
+{
+   r.err += std::string(program) + ": " + name + ": " + message + "\n";
+   r.failed = true;
+}
+
+// Patterns separated by line feeds are alternatives, as with grep; a
+// pattern file's last line feed ends its last pattern.
+void add_patterns(std::vector<std::string>& out, const std::string& text, bool drop_final_empty)
+{
+   std::string::size_type start = 0;
+   for (;;) {
+      const std::string::size_type lf = text.find('\n', start);
+      if (lf == std::string::npos) {
+         if (!(drop_final_empty && start == text.size()))
+            out.push_back(text.substr(start));
+         return;
+      }
+      out.push_back(text.substr(start, lf - start));
+      start = lf + 1;
+   }
+}
+
+bool read_pattern_file(const std::string& path, std::string& text)
+{
+   if (path == "-") {
+      std::ostringstream s;
+      s << std::cin.rdbuf();
+      text = s.str();
+      return true;
+   }
+   std::ifstream in(path.c_str(), std::ios::binary);
+   if (!in)
+      return false;
+   std::ostringstream s;
+   s << in.rdbuf();
+   text = s.str();
+   return !in.bad();
+}
+
+struct run_context {
+   const options&          opt;        // the command line
+   const line_matcher&     matcher;    // the compiled patterns
+   const palette&          pal;        // colours or none
+   bool                    with_names; // print file names
+   const std::atomic<bool>* cancel;    // set when no more output is wanted
+};
+
+// A function, so that the test stays quiet where off_t is 32 bits wide.
+bool too_large_for_view(long long size)
+{
+   return size > 2147483647LL;
+}
+
+void search_item(const input_item& item, const run_context& ctx, report_sink& sink)
+{
+   file_report& r = sink.report;
+   if (!item.problem.empty()) {
+      report_problem(r, item.name, item.problem);
+      return;
+   }
+   try {
+      if (item.standard_input) {
+         stream_source src(stdin);
+         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+         return;
+      }
+      struct stat st;
+      if (::stat(item.path.c_str(), &st) != 0) {
+         report_problem(r, item.name, std::strerror(errno));
+         return;
+      }
+      if (S_ISDIR(st.st_mode)) {
+         report_problem(r, item.name, "Is a directory");
+         return;
+      }
+      if (!S_ISREG(st.st_mode)) {
+         // Pipes and devices cannot be paged: read them as a stream.
+         std::FILE* f = std::fopen(item.path.c_str(), "rb");
+         if (!f) {
+            report_problem(r, item.name, std::strerror(errno));
+            return;
+         }
+         std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
+         stream_source src(f);
+         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+         return;
+      }
+      // The paged view holds files below 2 GiB; say so plainly rather than
+      // with the view's "Unable to read file.".
+      if (too_large_for_view(st.st_size)) {
+         report_problem(r, item.name, "File too large");
+         return;
+      }
+      mapped_source src(item.path.c_str());
+      scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+   } catch (const std::exception& e) {
+      // "Unable to open file.", "Unable to read file.", the matcher's
+      // complexity and stack limits: this input ends, the run goes on.
+      report_problem(r, item.name, e.what());
+   }
+}
+
+struct outcome {
+   bool selected = false; // some input had a selected line
+   bool failed   = false; // some error was reported
+};
+
+void emit(const file_report& r, outcome& o)
+{
+   if (!r.out.empty())
+      std::fwrite(r.out.data(), 1, r.out.size(), stdout);
+   if (!r.err.empty()) {
+      std::fflush(stdout);
+      std::fputs(r.err.c_str(), stderr);
+   }
+   o.selected = o.selected || r.selected;
+   o.failed   = o.failed || r.failed;
+}
+
+outcome run_serially(const std::vector<input_item>& items, const run_context& ctx)
+{
+   outcome o;
+   for (const input_item& item : items) {
+      file_report r;
+      report_sink sink{r, ctx.opt.quiet ? nullptr : stdout};
+      search_item(item, ctx, sink);
+      emit(r, o);
+      if (ctx.opt.quiet && o.selected)
+         break;
+   }
+   return o;
+}
+
+outcome run_in_parallel(const std::vector<input_item>& items, const run_context& ctx, std::atomic<bool>& cancel)
+{
+   const std::size_t n = items.size();
+   std::vector<file_report> reports(n);
+   std::unique_ptr<bool[]> done(new bool[n]());
+   std::mutex m;
+   std::condition_variable ready;
+   std::atomic<std::size_t> next_item(0);
+
+   auto worker = [&]() {
+      for (;;) {
+         const std::size_t i = next_item.fetch_add(1);
+         if (i >= n)
+            return;
+         if (!cancel.load()) {
+            report_sink sink{reports[i], nullptr};
+            search_item(items[i], ctx, sink);
+         }
+         {
+            std::lock_guard<std::mutex> lock(m);
+            done[i] = true;
+         }
+         ready.notify_all();
+      }
+   };
+
+   const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(ctx.opt.jobs, n));
+   std::vector<std::thread> pool;
+   for (unsigned t = 0; t < threads; ++t)
+      pool.emplace_back(worker);
+
+   outcome o;
+   for (std::size_t i = 0; i < n; ++i) {
+      {
+         std::unique_lock<std::mutex> lock(m);
+         ready.wait(lock, [&] { return done[i]; });
+      }
+      emit(reports[i], o);
+      file_report().out.swap(reports[i].out);
+      if (ctx.opt.quiet && o.selected) {
+         cancel = true;
+         break;
+      }
+   }
+   for (std::thread& t : pool)
+      t.join();
+   return o;
+}
+
+int run(int argc, const char* const* argv)
+{
+   options opt;
+   std::string message;
+   switch (parse_command_line(argc, argv, opt, message)) {
+   case parse_outcome::help: std::fputs(usage_text(), stdout); return 0;
+   case parse_outcome::version: std::fputs(version_text(), stdout); return 0;
+   case parse_outcome::error:
+      std::fprintf(stderr,
+                   "%s: %s\nUsage: %s [OPTION]... PATTERNS [FILE]...\nTry '%s --help' for more information.\n",
+                   program, message.c_str(), program, program);
+      return 2;
+   case parse_outcome::run: break;
+   }
+   use_binary_streams();
+
+   std::vector<std::string> patterns;
+   for (const std::string& p : opt.patterns)
+      add_patterns(patterns, p, false);
+   for (const std::string& file : opt.pattern_files) {
+      std::string text;
+      if (!read_pattern_file(file, text)) {
+         std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), std::strerror(errno ? errno : ENOENT));
+         return 2;
+      }
+      add_patterns(patterns, text, true);
+   }
+
+   std::unique_ptr<line_matcher> matcher;
+   try {
+      matcher.reset(new line_matcher(patterns, opt));
+   } catch (const morvik::regex_error& e) {
+      std::fprintf(stderr, "%s: %s\n", program, e.what());
+      return 2;
+   }
+
+   const bool colour =
+      (opt.colour == colour_mode::always || (opt.colour == colour_mode::automatic && stdout_is_terminal())) &&
+      console_takes_colours();
+   const palette pal = colour ? palette::colours() : palette();
+
+   const input_list inputs = collect_inputs(opt);
+   const bool several = inputs.items.size() > 1 || opt.operands.size() > 1 || inputs.expanded;
+   const bool with_names = opt.with_filename >= 0 ? opt.with_filename == 1 : several;
+
+   std::atomic<bool> cancel(false);
+   const run_context ctx{opt, *matcher, pal, with_names, &cancel};
+
+   outcome o;
+   if (opt.max_count == 0 && !opt.files_without_match && !opt.count) {
+      // Nothing can be selected: no input is even opened, as with grep.
+   } else if (opt.jobs > 1 && inputs.items.size() > 1) {
+      o = run_in_parallel(inputs.items, ctx, cancel);
+   } else {
+      o = run_serially(inputs.items, ctx);
+   }
+
+   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+      return 2;
+   }
+   if (opt.quiet && o.selected)
+      return 0;
+   if (o.failed)
+      return 2;
+   return o.selected ? 0 : 1;
+}
+
+} // namespace
+
+} // namespace morvik_grep
+
+int main(int argc, char** argv)
+{
+   try {
+      return morvik_grep::run(argc, argv);
+   } catch (const std::exception& e) {
+      std::fprintf(stderr, "morvik-grep: %s\n", e.what());
+      return 2;
+   }
+}
