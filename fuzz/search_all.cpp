@@ -21,8 +21,11 @@
  *    iterator stops; and after an empty match grep looks for a non-empty
  *    one at the same place (match_not_null), which refuses a match that
  *    \K leaves empty further on, where the iterator (refusing only an
- *    empty match at its start) takes it: patterns with \K and that flag
- *    are not compared;
+ *    empty match at its start) takes it; and under match_partial any
+ *    attempt that fails at the end of the text reports a partial match,
+ *    while the two walks begin their attempts at different places (grep
+ *    one past an empty match, the iterator where the search loop's start
+ *    map lets it): patterns with \K and those two flags are not compared;
  *  - replacing every match by itself ("$&", "&" under format_sed) gives
  *    the text back, and with format_no_copy the matches end to end (not
  *    under match_partial: a partial match counts as not matched, and "$&"
@@ -196,7 +199,7 @@ public:
    // more there, an empty one.
    void compare(const std::vector<span>& grep, std::vector<span> iterated, bool keeps) const
    {
-      if ((m_flags & rc::match_continuous) || keeps)
+      if ((m_flags & (rc::match_continuous | rc::match_partial)) || keeps)
          return;
       const std::ptrdiff_t end = m_end - m_begin;
       if (iterated.size() == grep.size() + 1 && iterated.size() >= 2 && iterated.back() == span(end, end) &&
