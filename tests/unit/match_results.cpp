@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -157,7 +159,7 @@ TEST(MatchResults, SetSizeResetsEveryEntryButKeepsTheResultNonSingular)
    EXPECT_EQ(r.m.size(), 1u) << "surplus entries are erased";
 }
 
-TEST(MatchResults, CopyOfSingularResultKeepsNoBase)
+TEST(MatchResults, CopiesCarryTheBaseAndTheNullEntry)
 {
    recorded r("abc", 1);
    cmatch copy(r.m);
@@ -284,6 +286,94 @@ TEST(MatchResults, CaptureHistory)
    EXPECT_EQ(r.m.captures(1).size(), 1u);
    EXPECT_TRUE(r.m.captures(0).empty());
    EXPECT_TRUE(r.m.captures(9).empty());
+}
+
+
+// A position over a char array that also holds a share of a token, so a
+// test can count the positions still alive (as a paged file's positions
+// hold a reference on their page).
+struct tracked_iterator {
+   typedef std::bidirectional_iterator_tag iterator_category;
+   typedef char                            value_type;
+   typedef std::ptrdiff_t                  difference_type;
+   typedef const char*                     pointer;
+   typedef const char&                     reference;
+
+   const char*          p = nullptr;
+   std::shared_ptr<int> token;
+
+   reference operator*() const { return *p; }
+   tracked_iterator& operator++()
+   {
+      ++p;
+      return *this;
+   }
+   tracked_iterator operator++(int)
+   {
+      tracked_iterator old(*this);
+      ++p;
+      return old;
+   }
+   tracked_iterator& operator--()
+   {
+      --p;
+      return *this;
+   }
+   tracked_iterator operator--(int)
+   {
+      tracked_iterator old(*this);
+      --p;
+      return old;
+   }
+   bool operator==(const tracked_iterator& that) const { return p == that.p; }
+   bool operator!=(const tracked_iterator& that) const { return p != that.p; }
+};
+
+TEST(MatchResults, ResultsThatBecomeSingularHoldNoPosition)
+{
+   typedef morvik::match_results<tracked_iterator> tracked_results;
+   const char* const text = "abc";
+   const std::shared_ptr<int> token = std::make_shared<int>(0);
+   const tracked_iterator b{text, token};
+   const tracked_iterator e{text + 3, token};
+   const auto matched = [&](tracked_results& m) {
+      m.set_size(1, b, e);
+      m.set_base(b);
+      m.set_first(b);
+      m.set_second(e);
+   };
+   const auto failed = [&](tracked_results& m) { // a search that found nothing
+      m.set_size(1, b, e);
+      m.set_base(b);
+   };
+
+   {
+      tracked_results m;
+      matched(m);
+      ASSERT_GT(token.use_count(), 3);
+      m = tracked_results();
+      EXPECT_EQ(token.use_count(), 3) << "assigning fresh results keeps no base and no null entry";
+   }
+   {
+      tracked_results m;
+      matched(m);
+      tracked_results none;
+      failed(none);
+      m = none;
+      none = tracked_results();
+      m = tracked_results();
+      EXPECT_EQ(token.use_count(), 3) << "nor does assigning the results of a failed search";
+   }
+   {
+      tracked_results a;
+      matched(a);
+      tracked_results fresh;
+      a.swap(fresh);
+      fresh = tracked_results();
+      EXPECT_EQ(token.use_count(), 3) << "the side a swap leaves singular holds nothing";
+      EXPECT_THROW((void)a.position(0), std::logic_error);
+   }
+   EXPECT_EQ(token.use_count(), 3) << "b, e and the token";
 }
 
 } // namespace

@@ -158,6 +158,14 @@ const search_case search_cases[] = {
    {"a*?ab", perl, "aaaab", match_default, "0,5"},
    {".{0,2}?ab", perl, "aaaab", match_default, "1,5"},
    {"\\w\\{0,2\\}?ab", emacs, "aaaab", match_default, "1,5"},
+   // A bare (?i) cannot be repeated, but a group with a body under its own
+   // options is an atom like any other.
+   {"(?i:a)*B", perl, "AaB", match_default, "0,3"},
+   {"(?i:a)*B", perl, "Aab", match_default, "none"},
+   {"(?i:a)??B", perl, "B", match_default, "0,1"},
+   {"(?i)a*B", perl, "AAb", match_default, "0,3"},
+   {"x(?i)(y)?z", perl, "xYZ", match_default, "0,3 1,2"},
+   {"(?i)(?-i:a)+", perl, "aA", match_default, "0,1"},
    // POSIX rules and the basic group.
    {"a*", extended, "aaa", match_default, "0,3"},
    {"(ab|a)(c|bcd)", extended, "abcd", match_default, "0,4 0,1 1,4"},

@@ -274,6 +274,16 @@ const error_case error_cases[] = {
    {"a*?", regex_constants::extended, regex_constants::error_badrepeat, 3, bad_repeat},
    {"a++", regex_constants::awk, regex_constants::error_badrepeat, 3, bad_repeat},
    {"a*+", regex_constants::emacs, regex_constants::error_badrepeat, 3, bad_repeat},
+   // An option switch matches nothing.  Repeated, it could be skipped (a
+   // lazy or zero repeat) while what follows was compiled in its case mode,
+   // so (?i)??A would not match A.
+   {"(?i)*a", regex_constants::perl, regex_constants::error_badrepeat, 5, bad_repeat},
+   {"(?i)??A", regex_constants::perl, regex_constants::error_badrepeat, 6, bad_repeat},
+   {"(?i){0}A", regex_constants::perl, regex_constants::error_badrepeat, 7, bad_repeat},
+   {"a(?-i)+", regex_constants::perl | regex_constants::icase, regex_constants::error_badrepeat, 7, bad_repeat},
+   {"(?s)*", regex_constants::perl, regex_constants::error_badrepeat, 5, bad_repeat},
+   {"(?i:*a)", regex_constants::perl, regex_constants::error_badrepeat, 5, bad_repeat},
+   {"x(?i)|*A", regex_constants::perl, regex_constants::error_badrepeat, 7, bad_repeat},
    {"\\{2\\}", regex_constants::basic, regex_constants::error_badrepeat, 5, "Nothing to repeat."},
    {"\\+a", regex_constants::basic | regex_constants::bk_plus_qm, regex_constants::error_badrepeat, 2,
     "Nothing to repeat."},

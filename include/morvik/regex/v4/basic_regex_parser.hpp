@@ -118,6 +118,7 @@ protected:
    std::ptrdiff_t              m_paren_start;     // offset of the startmark of the group closed last
    std::ptrdiff_t              m_alt_insert_point; // offset where the current alternative starts
    bool                        m_has_case_change; // a case-mode switch happened in the current group
+   bool                        m_closed_switch;   // the group closed last is a bare (?imsx)
    std::vector<std::ptrdiff_t> m_alt_jumps;       // offsets of jumps still waiting for their target
    int                         m_nesting;         // parse_all calls in progress
 
@@ -187,7 +188,7 @@ template <class charT, class traits>
 basic_regex_parser<charT, traits>::basic_regex_parser(regex_data<charT, traits>* data)
    : base_type(data), m_parser_proc(nullptr), m_base(nullptr), m_end(nullptr), m_position(nullptr), m_mark_count(0),
      m_mark_reset(-1), m_max_mark(0), m_paren_start(0), m_alt_insert_point(0), m_has_case_change(false),
-     m_nesting(0)
+     m_closed_switch(false), m_nesting(0)
 {
 }
 
@@ -510,6 +511,7 @@ bool basic_regex_parser<charT, traits>::parse_open_paren()
 
    m_paren_start = last_paren_start;
    m_alt_insert_point = last_alt_point;
+   m_closed_switch = false;
    if (markid > 0 && markid <= 31)
       this->m_backrefs |= 1u << (markid - 1);
    return true;
@@ -710,6 +712,13 @@ bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t low, std::uin
    std::ptrdiff_t insert_point;
    switch (this->m_last_state->type) {
    case syntax_element_endmark:
+      // A bare (?imsx) matches nothing, and a repeat that skipped it would
+      // leave the matcher in the wrong case mode for what follows, which
+      // was compiled in the new one: refused like the anchors below.
+      if (m_closed_switch) {
+         fail(regex_constants::error_badrepeat, m_position - m_base);
+         return false;
+      }
       insert_point = m_paren_start;
       break;
    case syntax_element_literal:
@@ -739,6 +748,7 @@ bool basic_regex_parser<charT, traits>::parse_repeat(std::uint32_t low, std::uin
    case syntax_element_soft_buffer_end:
    case syntax_element_restart_continue:
    case syntax_element_backstep:
+   case syntax_element_toggle_case: // an option switch opens the alternative or group
       fail(regex_constants::error_badrepeat, m_position - m_base);
       return false;
    default:
@@ -1998,6 +2008,7 @@ bool basic_regex_parser<charT, traits>::close_perl_group(perl_group_state& g)
 
    m_paren_start = g.last_paren_start;
    m_alt_insert_point = g.last_alt_point;
+   m_closed_switch = !g.restore_flags;
    m_has_case_change = g.old_case_change;
    if (m_mark_count < m_max_mark)
       m_mark_count = m_max_mark;

@@ -8,6 +8,7 @@
  * The first block below is plain C99 (and C++): C programs include this
  * header as it is.  C++ sees the same declarations inside namespace morvik,
  * with C linkage, so the exported names are the bare function names.
+ * After the C part, C++ alone sees the RegEx class.
  */
 #ifndef MORVIK_REGEX_V4_CREGEX_HPP
 #define MORVIK_REGEX_V4_CREGEX_HPP
@@ -141,5 +142,150 @@ MORVIK_REGEX_DECL void MORVIK_REGEX_CCALL regfreeW(regex_tW* expression);
 /* ------------------------------------------------------------------------
  * End of the C part.
  * ---------------------------------------------------------------------- */
+
+#ifdef __cplusplus
+
+/*
+ * RegEx: one compiled expression (narrow text, Perl syntax, the locale
+ * traits) and the results of its last operation, read back by group number.
+ *
+ * Results live in one of three places: the match results of a string
+ * operation (read directly while a Grep callback runs and after a failed
+ * Match or Search), the match results of a file operation (while a
+ * FindFiles callback runs), or plain copies (strings and offsets) made
+ * after every successful operation.  Only the copies survive the text they
+ * came from; file results never outlive the file's view.  Accessors answer
+ * npos, false or "" for a group that did not take part.
+ *
+ * Default arguments (our choice): case-sensitive, match_default, Merge
+ * copies the text between matches, Split has no limit, file search does
+ * not recurse.  The std::string forms and operator[] forward to the
+ * pointer forms and to What.
+ */
+#include <morvik/regex/v4/match_flags.hpp>
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace morvik {
+
+namespace re_detail {
+class RegExData;
+struct pred1;
+struct pred2;
+struct pred3;
+struct pred4;
+} // namespace re_detail
+
+class MORVIK_REGEX_DECL RegEx {
+public:
+   typedef bool (*GrepCallback)(const RegEx& expression);
+   typedef bool (*GrepFileCallback)(const char* file, const RegEx& expression);
+   typedef bool (*FindFilesCallback)(const char* file);
+
+   // What the size accessors answer for "no such group" or "not matched".
+   static const std::size_t npos = static_cast<std::size_t>(-1);
+
+   RegEx();
+   RegEx(const RegEx& that);
+   ~RegEx();
+   RegEx(const char* c, bool icase = false);
+   RegEx(const std::string& s, bool icase = false);
+   RegEx& operator=(const RegEx& that);
+   RegEx& operator=(const char* p);
+   RegEx& operator=(const std::string& s) { return *this = s.c_str(); }
+
+   // Compiles p; a bad pattern is reported by the returned code (0 for
+   // success), never thrown, and replaces the old expression all the same.
+   unsigned int SetExpression(const char* p, bool icase = false);
+   unsigned int SetExpression(const std::string& s, bool icase = false)
+   {
+      return SetExpression(s.c_str(), icase);
+   }
+   // The pattern text; empty when no expression compiled.
+   std::string Expression() const;
+   unsigned int error_code() const;
+
+   bool Match(const char* p, regex_constants::match_flag_type flags = regex_constants::match_default);
+   bool Match(const std::string& s, regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return Match(s.c_str(), flags);
+   }
+   bool Search(const char* p, regex_constants::match_flag_type flags = regex_constants::match_default);
+   bool Search(const std::string& s, regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return Search(s.c_str(), flags);
+   }
+
+   unsigned int Grep(GrepCallback cb, const char* p,
+                     regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int Grep(GrepCallback cb, const std::string& s,
+                     regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return Grep(cb, s.c_str(), flags);
+   }
+   unsigned int Grep(std::vector<std::string>& v, const char* p,
+                     regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int Grep(std::vector<std::string>& v, const std::string& s,
+                     regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return Grep(v, s.c_str(), flags);
+   }
+   unsigned int Grep(std::vector<unsigned int>& v, const char* p,
+                     regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int Grep(std::vector<unsigned int>& v, const std::string& s,
+                     regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return Grep(v, s.c_str(), flags);
+   }
+
+   unsigned int GrepFiles(GrepFileCallback cb, const char* files, bool recurse = false,
+                          regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int GrepFiles(GrepFileCallback cb, const std::string& files, bool recurse = false,
+                          regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return GrepFiles(cb, files.c_str(), recurse, flags);
+   }
+   unsigned int FindFiles(FindFilesCallback cb, const char* files, bool recurse = false,
+                          regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int FindFiles(FindFilesCallback cb, const std::string& files, bool recurse = false,
+                          regex_constants::match_flag_type flags = regex_constants::match_default)
+   {
+      return FindFiles(cb, files.c_str(), recurse, flags);
+   }
+
+   std::string Merge(const std::string& in, const std::string& fmt, bool copy = true,
+                     regex_constants::match_flag_type flags = regex_constants::match_default);
+   std::string Merge(const char* in, const char* fmt, bool copy = true,
+                     regex_constants::match_flag_type flags = regex_constants::match_default);
+   unsigned int Split(std::vector<std::string>& v, std::string& s,
+                      regex_constants::match_flag_type flags = regex_constants::match_default,
+                      unsigned int max_count = ~0u);
+
+   std::size_t Position(int i = 0) const;
+   std::size_t Length(int i = 0) const;
+   bool Matched(int i = 0) const;
+   std::size_t Marks() const;
+   std::string What(int i = 0) const;
+   std::string operator[](int i) const { return What(i); }
+
+private:
+   friend struct re_detail::pred1;
+   friend struct re_detail::pred2;
+   friend struct re_detail::pred3;
+   friend struct re_detail::pred4;
+
+   // Appends the files that match the wildcard, those of sub-directories
+   // first when recursing.
+   static void BuildFileList(std::list<std::string>& pl, const char* files, bool recurse);
+
+   re_detail::RegExData* pdata; // the whole state; never null
+};
+
+} // namespace morvik
+
+#endif /* __cplusplus */
 
 #endif /* MORVIK_REGEX_V4_CREGEX_HPP */

@@ -57,27 +57,26 @@ public:
    {
    }
 
+   // Copies take the base and the null entry too, even from a singular
+   // source: both are value-initialised until a search sets them, so
+   // assigning fresh results really lets go of every position (a paged
+   // file's position holds a reference on its page), and the matcher's
+   // saved and restored results keep the base it set.
    match_results(const match_results& m)
-      : m_subs(m.m_subs), m_base(), m_null(), m_named_subs(m.m_named_subs), m_captures(m.m_captures),
-        m_last_closed_paren(m.m_last_closed_paren), m_is_singular(m.m_is_singular)
+      : m_subs(m.m_subs), m_base(m.m_base), m_null(m.m_null), m_named_subs(m.m_named_subs),
+        m_captures(m.m_captures), m_last_closed_paren(m.m_last_closed_paren), m_is_singular(m.m_is_singular)
    {
-      if (!m_is_singular) {
-         m_base = m.m_base;
-         m_null = m.m_null;
-      }
    }
 
    match_results& operator=(const match_results& m)
    {
       m_subs = m.m_subs;
+      m_base = m.m_base;
+      m_null = m.m_null;
       m_named_subs = m.m_named_subs;
       m_captures = m.m_captures;
       m_last_closed_paren = m.m_last_closed_paren;
       m_is_singular = m.m_is_singular;
-      if (!m_is_singular) {
-         m_base = m.m_base;
-         m_null = m.m_null;
-      }
       return *this;
    }
 
@@ -255,18 +254,8 @@ public:
       std::swap(m_named_subs, that.m_named_subs);
       std::swap(m_captures, that.m_captures);
       std::swap(m_last_closed_paren, that.m_last_closed_paren);
-      if (m_is_singular) {
-         if (!that.m_is_singular) {
-            m_base = that.m_base;
-            m_null = that.m_null;
-         }
-      } else if (that.m_is_singular) {
-         that.m_base = m_base;
-         that.m_null = m_null;
-      } else {
-         std::swap(m_base, that.m_base);
-         std::swap(m_null, that.m_null);
-      }
+      std::swap(m_base, that.m_base);
+      std::swap(m_null, that.m_null);
       std::swap(m_is_singular, that.m_is_singular);
    }
 
