@@ -9,7 +9,9 @@
  * restoring what it saved, until one offers an untried alternative.  Only
  * independent sub-expressions and look-around conditions run a nested
  * loop, so the machine-stack depth follows the pattern's nesting of those
- * constructs, never the input.
+ * constructs; a recursion can enter them again as often as the text allows,
+ * so nested loops are capped (max_nested_runs) and error_stack ends a
+ * search that would go deeper.
  *
  * Node kinds and record kinds are dispatched through two tables of member
  * function pointers (s_match_vtable, s_unwind_table); the search loop is
@@ -20,7 +22,9 @@
  *
  * Limits: a state count (estimate_max_state_count) turns runaway
  * backtracking into an error, and at most 1024 extra stack blocks may be in
- * use at once.  Every block is given back before a call returns or throws.
+ * use at once; the capture copies that recursions hold on the heap have an
+ * allowance of the same size (counted_results), and nested loops are
+ * capped.  Every block is given back before a call returns or throws.
  *
  * This header declares the matcher; perl_matcher_common.hpp holds set-up,
  * the search drivers and the single-state tests, and
@@ -165,16 +169,70 @@ private:
    BidiIterator     start_pos; // where the last iteration started
 };
 
+// A copy of the captures that a recursion keeps (its entry, the record its
+// return leaves).  Every level copies every capture, with match_extra
+// every capture's history too, to the heap, where the block stack's limit
+// does not see them; so each copy lowers an allowance of the matcher's by
+// its number of entries for as long as it lives, and the matcher checks
+// the allowance where copies are made.
+template <class Results>
+class counted_results {
+public:
+   counted_results() {}
+   counted_results(const Results& r, std::ptrdiff_t* budget)
+      : m_results(r), m_budget(budget), m_weight(weight_of(r))
+   {
+      *m_budget -= m_weight;
+   }
+   counted_results(const counted_results& o) : m_results(o.m_results), m_budget(o.m_budget), m_weight(o.m_weight)
+   {
+      if (m_budget)
+         *m_budget -= m_weight;
+   }
+   counted_results& operator=(const counted_results& o)
+   {
+      if (this != &o) {
+         m_results = o.m_results;
+         if (m_budget)
+            *m_budget += m_weight;
+         m_budget = o.m_budget;
+         m_weight = o.m_weight;
+         if (m_budget)
+            *m_budget -= m_weight;
+      }
+      return *this;
+   }
+   ~counted_results()
+   {
+      if (m_budget)
+         *m_budget += m_weight;
+   }
+   const Results& get() const { return m_results; }
+
+private:
+   static std::ptrdiff_t weight_of(const Results& r)
+   {
+      std::size_t n = r.size();
+      for (std::size_t i = 0; i < r.size(); ++i)
+         n += r.capture_count(i);
+      return static_cast<std::ptrdiff_t>(n);
+   }
+
+   Results         m_results;          // the copy
+   std::ptrdiff_t* m_budget = nullptr; // the allowance it is charged to, if any
+   std::ptrdiff_t  m_weight = 0;       // entries charged
+};
+
 // One active recursion.  A recursion runs on its own captures and its own
 // repeat counters: both the caller's are kept here and come back when it
 // returns.
 template <class Results>
 struct recursion_info {
    typedef repeater_count<typename Results::value_type::iterator> counter_type;
-   int                   idx;             // the target group, 0 for the whole pattern
-   const re_syntax_base* preturn_address; // where to go on when it returns
-   Results               results;         // the caller's captures
-   counter_type*         repeater_stack;  // the caller's innermost repeat counter
+   int                      idx;             // the target group, 0 for the whole pattern
+   const re_syntax_base*    preturn_address; // where to go on when it returns
+   counted_results<Results> results;         // the caller's captures
+   counter_type*            repeater_stack;  // the caller's innermost repeat counter
 };
 
 // ------------------------------------------------------------ stack records
@@ -281,18 +339,18 @@ struct saved_single_repeat : public saved_state {
 template <class Results>
 struct saved_recursion : public saved_state {
    typedef repeater_count<typename Results::value_type::iterator> counter_type;
-   saved_recursion(int idx, const re_syntax_base* p, const Results* pr, counter_type* caller_counts,
-                   const Results* inner, counter_type* inner_counts)
-      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(*pr),
-        repeater_stack(caller_counts), inner_results(*inner), inner_repeater_stack(inner_counts)
+   saved_recursion(int idx, const re_syntax_base* p, const counted_results<Results>& pr, counter_type* caller_counts,
+                   const Results* inner, counter_type* inner_counts, std::ptrdiff_t* budget)
+      : saved_state(saved_type_recursion), recursion_id(idx), preturn_address(p), results(pr),
+        repeater_stack(caller_counts), inner_results(*inner, budget), inner_repeater_stack(inner_counts)
    {
    }
-   int                   recursion_id;         // the target group
-   const re_syntax_base* preturn_address;      // where it returns to
-   Results               results;              // the caller's captures
-   counter_type*         repeater_stack;       // the caller's innermost repeat counter
-   Results               inner_results;        // the captures when it returned
-   counter_type*         inner_repeater_stack; // the innermost counter when it returned
+   int                      recursion_id;         // the target group
+   const re_syntax_base*    preturn_address;      // where it returns to
+   counted_results<Results> results;              // the caller's captures
+   counter_type*            repeater_stack;       // the caller's innermost repeat counter
+   counted_results<Results> inner_results;        // the captures when it returned
+   counter_type*            inner_repeater_stack; // the innermost counter when it returned
 };
 
 // ------------------------------------------------------------ the matcher
@@ -333,6 +391,14 @@ public:
 private:
    // Blocks beyond the first that may be in use at once in one call.
    enum { max_extra_blocks = 1024 };
+   // Nested loops (independent groups, look-around conditions) running at
+   // once.  A pattern nests them at most 500 deep; only a recursion goes
+   // further, and each level costs a few frames of machine stack.
+   enum { max_nested_runs = 1000 };
+   // Capture entries that recursions may hold copied at once: as many
+   // bytes as the extra blocks of the record stack.
+   static constexpr std::ptrdiff_t max_copied_entries =
+      static_cast<std::ptrdiff_t>(max_extra_blocks * mem_block_size / sizeof(sub_match<BidiIterator>));
    // Back-reference and condition indexes from here up are name hashes.
    enum { hash_value_threshold = 10000 };
 
@@ -414,6 +480,7 @@ private:
 
    // the stack
    bool match_all_states();
+   bool run_nested();
    bool unwind(bool have_match);
    void extend_stack();
    template <class T> static constexpr std::size_t slot_size();
@@ -426,8 +493,9 @@ private:
    void push_repeater_count(int i, repeater_count<BidiIterator>** s);
    void push_single_repeat(std::size_t c, const re_repeat* r, BidiIterator last_position, int state_id);
    void push_non_greedy_repeat(const re_syntax_base* ps);
-   void push_recursion(int idx, const re_syntax_base* p, const results_type* presults,
+   void push_recursion(int idx, const re_syntax_base* p, const counted_results<results_type>& caller,
                        repeater_count<BidiIterator>* caller_counts, const results_type* inner);
+   void check_copy_budget();
    void push_recursion_pop();
    void set_case_mode(bool mode);
    void destroy_single_repeat();
@@ -497,6 +565,8 @@ private:
    unsigned int                                   used_block_count;   // extra blocks still allowed
    std::vector<saved_matched_paren<BidiIterator> > m_kept_captures;   // capture records an atomic body's end popped
    int                                            m_keep_depth = 0;   // atomic bodies running (look-arounds, nested)
+   int                                            m_nested_runs = 0;  // nested loops of match_all_states running
+   std::ptrdiff_t                                 m_copy_budget = max_copied_entries; // capture entries recursions may still copy
 };
 
 } // namespace re_detail

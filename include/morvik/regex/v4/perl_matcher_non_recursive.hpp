@@ -239,11 +239,20 @@ inline void perl_matcher<BidiIterator, Allocator, traits>::push_non_greedy_repea
 
 template <class BidiIterator, class Allocator, class traits>
 inline void perl_matcher<BidiIterator, Allocator, traits>::push_recursion(int idx, const re_syntax_base* p,
-                                                                          const results_type* presults,
+                                                                          const counted_results<results_type>& caller,
                                                                           repeater_count<BidiIterator>* caller_counts,
                                                                           const results_type* inner)
 {
-   push_record<saved_recursion<results_type> >(idx, p, presults, caller_counts, inner, next_count);
+   push_record<saved_recursion<results_type> >(idx, p, caller, caller_counts, inner, next_count, &m_copy_budget);
+}
+
+// Recursions copy captures where the record stack does not count them;
+// too many copies alive at once end the search as a full stack would.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::check_copy_budget()
+{
+   if (m_copy_budget < 0)
+      raise_error(traits_inst, regex_constants::error_stack);
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -298,6 +307,29 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_all_states()
       }
    } while (unwind(true));
    return m_recursive_result;
+}
+
+// An atomic body that runs as a nested loop (an independent group, a
+// look-around condition).  The depth is capped before the machine stack
+// runs out: a recursion may enter such a body again at every level.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::run_nested()
+{
+   if (m_nested_runs >= max_nested_runs)
+      raise_error(traits_inst, regex_constants::error_stack);
+   ++m_nested_runs;
+   ++m_keep_depth;
+   bool r;
+   try {
+      r = match_all_states();
+   } catch (...) {
+      --m_keep_depth;
+      --m_nested_runs;
+      throw;
+   }
+   --m_keep_depth;
+   --m_nested_runs;
+   return r;
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -441,7 +473,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::unwind_recursion(bool r)
       ri.repeater_stack = pmp->repeater_stack;
       // Back inside: the recursion's captures and counters as they were
       // when it returned.
-      *m_presult = pmp->inner_results;
+      *m_presult = pmp->inner_results.get();
       next_count = pmp->inner_repeater_stack;
    }
    pop_record<saved_recursion<results_type> >();
@@ -493,15 +525,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
       pstate = pstate->next.p->next.p;
       bool r;
-      ++m_keep_depth;
       try {
-         r = match_all_states();
+         r = run_nested();
       } catch (...) {
          m_independent = old_independent;
-         --m_keep_depth;
          throw;
       }
-      --m_keep_depth;
       pstate = after;
       m_independent = old_independent;
       if (r)
@@ -545,15 +574,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
    const BidiIterator saved_position = position;
    const re_syntax_base* yes = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
    pstate = pstate->next.p->next.p;
-   ++m_keep_depth;
-   bool r;
-   try {
-      r = match_all_states();
-   } catch (...) {
-      --m_keep_depth;
-      throw;
-   }
-   --m_keep_depth;
+   bool r = run_nested();
    position = saved_position;
    // The condition's captures stay whenever its body matched, negated or
    // not, and a later failure undoes them.
@@ -604,15 +625,16 @@ bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
 {
    recursion_info<results_type>& ri = recursion_stack.back();
    pstate = ri.preturn_address;
-   push_recursion(ri.idx, ri.preturn_address, &ri.results, ri.repeater_stack, m_presult);
+   push_recursion(ri.idx, ri.preturn_address, ri.results, ri.repeater_stack, m_presult);
    // Where \K inside the recursion put the start of the whole match is no
    // capture of the recursion's: it stays.
    const BidiIterator start = (*m_presult)[0].first;
-   *m_presult = ri.results;
+   *m_presult = ri.results.get();
    if (start != (*m_presult)[0].first)
       m_presult->set_first(start, 0, true);
    next_count = ri.repeater_stack;
    recursion_stack.pop_back();
+   check_copy_budget();
    return true;
 }
 
@@ -658,9 +680,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
    recursion_stack.push_back(recursion_info<results_type>());
    recursion_info<results_type>& ri = recursion_stack.back();
    ri.preturn_address = pstate->next.p;
-   ri.results = *m_presult;
+   ri.results = counted_results<results_type>(*m_presult, &m_copy_budget);
    ri.repeater_stack = next_count;
    ri.idx = static_cast<const re_brace*>(rec->alt.p)->index;
+   check_copy_budget();
    // Repeats inside the target count afresh inside the recursion: a
    // counter numbered below all of theirs heads the chain, so none of them
    // finds the caller's counter of the same repeat.

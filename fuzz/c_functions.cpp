@@ -1,0 +1,173 @@
+/*
+ * Harness: the POSIX-style C functions with arbitrary flags, narrow and wide.
+ *
+ * Header (fuzz_input.hpp): word0 is the compile flags, passed whole (unknown
+ * bits must be ignored); word1 holds the execution flags (bits 0-2), the
+ * number of match entries (bits 8-13) and two seeds for the REG_STARTEND
+ * range (bits 16-23 and 24-31).  Mode bit 0 picks the wide set; bit 1
+ * compiles a second time into the same record; bit 2 gives REG_PEND a null
+ * end; bit 3 makes the REG_STARTEND range run backwards.  `start` places
+ * the REG_PEND end inside the pattern.
+ *
+ * Every call must return a code, never crash; a successful search must
+ * report offsets inside the searched buffer, and -1 pairs past the groups;
+ * the error texts must fit the buffer they were given and end in a NUL.
+ *
+ * The C functions follow the C runtime's locale, so this harness runs under
+ * a Latin-1 one where the machine has it (the engine harnesses keep the "C"
+ * locale): classification, case and collation keys of the upper half then
+ * come into play.
+ */
+#include "fuzz_checks.hpp"
+#include "fuzz_input.hpp"
+
+#include <morvik/cregex.hpp>
+
+#include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace morvik;
+
+// The narrow and the wide set behind one name each.
+struct narrow_set {
+   typedef char     char_type;
+   typedef regex_tA record;
+   static int comp(record* r, const char* p, int f) { return regcompA(r, p, f); }
+   static int exec(const record* r, const char* b, regsize_t n, regmatch_t* a, int f)
+   {
+      return regexecA(r, b, n, a, f);
+   }
+   static std::size_t error(int c, const record* r, char* b, regsize_t s) { return regerrorA(c, r, b, s); }
+   static void free(record* r) { regfreeA(r); }
+};
+
+struct wide_set {
+   typedef wchar_t  char_type;
+   typedef regex_tW record;
+   static int comp(record* r, const wchar_t* p, int f) { return regcompW(r, p, f); }
+   static int exec(const record* r, const wchar_t* b, regsize_t n, regmatch_t* a, int f)
+   {
+      return regexecW(r, b, n, a, f);
+   }
+   static std::size_t error(int c, const record* r, wchar_t* b, regsize_t s) { return regerrorW(c, r, b, s); }
+   static void free(record* r) { regfreeW(r); }
+};
+
+// A NUL-terminated copy in a heap array of exactly that size.
+template <class charT>
+morvik_fuzz::exact_buffer<charT> terminated(std::vector<charT> v)
+{
+   v.push_back(charT(0));
+   return morvik_fuzz::exact_buffer<charT>(v);
+}
+
+template <class Set>
+void check_error_text(int code, const typename Set::record* r, std::size_t buf_size)
+{
+   typedef typename Set::char_type charT;
+   std::vector<charT> buf(buf_size == 0 ? 1 : buf_size, charT('#'));
+   const std::size_t needed = Set::error(code, r, buf_size == 0 ? nullptr : buf.data(),
+                                         static_cast<regsize_t>(buf_size));
+   if (needed == 0 || needed > buf_size || buf_size == 0)
+      return;
+   std::size_t len = 0;
+   while (len < buf_size && buf[len] != charT(0))
+      ++len;
+   if (len + 1 != needed)
+      morvik_fuzz::finding("error text length");
+}
+
+template <class Set>
+void check_offsets(const std::vector<regmatch_t>& array, std::size_t n, std::size_t groups, std::size_t text_len)
+{
+   for (std::size_t i = 0; i < n; ++i) {
+      const regmatch_t& m = array[i];
+      if (m.rm_so == -1 && m.rm_eo == -1)
+         continue;
+      if (i >= groups)
+         morvik_fuzz::finding("an entry past the groups was set");
+      if (m.rm_so < 0 || m.rm_eo < m.rm_so || static_cast<std::size_t>(m.rm_eo) > text_len)
+         morvik_fuzz::finding("offsets outside the text");
+   }
+   if (n > 0 && array[0].rm_so == -1)
+      morvik_fuzz::finding("a match without entry 0");
+}
+
+template <class Set>
+void run(const morvik_fuzz::raw_input& in)
+{
+   typedef typename Set::char_type charT;
+   std::vector<charT> pattern = morvik_fuzz::decode_units<charT>(in.pattern);
+   std::vector<charT> text = morvik_fuzz::decode_units<charT>(in.text);
+   morvik_fuzz::fit_to_budget(pattern, text, morvik_fuzz::single_search_budget);
+   const morvik_fuzz::exact_buffer<charT> p = terminated(pattern);
+   const morvik_fuzz::exact_buffer<charT> t = terminated(text);
+
+   const int cflags = static_cast<int>(in.word0);
+   typename Set::record r;
+   std::memset(&r, 0, sizeof r);
+   r.re_endp = (in.mode & 4) ? nullptr : p.begin() + in.start % (pattern.size() + 1);
+   int rc = Set::comp(&r, p.begin(), cflags);
+   if (rc == 0 && (in.mode & 2))
+      rc = Set::comp(&r, p.begin(), cflags);
+   check_error_text<Set>(rc, &r, (in.word1 >> 8) & 0x3F);
+   // REG_ATOI reads a name at re_endp, which the caller must then provide.
+   const int code = static_cast<int>(in.word1 >> 16);
+   if (code != REG_ATOI || r.re_endp)
+      check_error_text<Set>(code, &r, in.start);
+   if (rc != 0) {
+      Set::free(&r);
+      return;
+   }
+
+   const int eflags = static_cast<int>(in.word1 & 7);
+   const std::size_t n = (in.word1 >> 8) & 0x3F;
+   std::vector<regmatch_t> array(n == 0 ? 1 : n);
+   const std::size_t len = text.size();
+   const std::size_t so = ((in.word1 >> 16) & 0xFF) % (len + 1);
+   const std::size_t eo = so + ((in.word1 >> 24) & 0xFF) % (len - so + 1);
+   if (in.mode & 8) {
+      array[0].rm_so = static_cast<regoff_t>(eo + 1);
+      array[0].rm_eo = static_cast<regoff_t>(so);
+   } else {
+      array[0].rm_so = static_cast<regoff_t>(so);
+      array[0].rm_eo = static_cast<regoff_t>(eo);
+   }
+   // REG_STARTEND reads entry 0 even when n is 0.
+   const bool need_array = n != 0 || (eflags & REG_STARTEND);
+   const int found =
+      Set::exec(&r, t.begin(), static_cast<regsize_t>(n), need_array ? array.data() : nullptr, eflags);
+   // Without REG_STARTEND the search stops at the first NUL of the text.
+   if (found == 0)
+      check_offsets<Set>(array, n, r.re_nsub + 1, len);
+   Set::free(&r);
+   Set::free(&r);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+   static const char* const latin1[] = {"en_US.ISO-8859-1", "en_US.iso88591", "de_DE.ISO-8859-1"};
+   for (const char* name : latin1)
+      if (std::setlocale(LC_ALL, name))
+         break;
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+   morvik_fuzz::raw_input in;
+   if (!morvik_fuzz::split_input(data, size, in))
+      return 0;
+   if (in.mode & 1)
+      run<wide_set>(in);
+   else
+      run<narrow_set>(in);
+   return 0;
+}
