@@ -31,8 +31,6 @@ const char* const names[] = {
 };
 const int name_count = static_cast<int>(sizeof(names) / sizeof(names[0]));
 
-typedef re_detail::posix_expression<char>::type expression_type;
-
 // Copies `text` into `buf` when it fits with its terminator; returns the
 // characters it needs, terminator included.
 std::size_t copy_if_fits(const char* text, char* buf, regsize_t buf_size)
@@ -43,22 +41,10 @@ std::size_t copy_if_fits(const char* text, char* buf, regsize_t buf_size)
    return needed;
 }
 
-// Copies the message of `code` (0 to 21) when it fits: the expression's
-// traits give it when the record owns one, the default table otherwise (and
-// if the traits fail to build the text).
+// Copies the message of `code` (0 to 21) when it fits.
 std::size_t copy_message(int code, const regex_tA* e, char* buf, regsize_t buf_size)
 {
-   const regex_constants::error_type err = static_cast<regex_constants::error_type>(code);
-   const char* text = re_detail::get_default_error_string(err);
-   std::string from_traits;
-   if (e && e->re_magic == magic_value) {
-      try {
-         from_traits = static_cast<const expression_type*>(e->guts)->get_traits().error_string(err);
-         text = from_traits.c_str();
-      } catch (...) {
-      }
-   }
-   return copy_if_fits(text, buf, buf_size);
+   return copy_if_fits(re_detail::posix_error_text<char>(code, e, magic_value).c_str(), buf, buf_size);
 }
 
 } // namespace

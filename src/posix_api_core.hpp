@@ -1,8 +1,9 @@
 /*
  * What the narrow and the wide POSIX-style functions share: compiling into a
  * caller's record, searching with it, and releasing it, written once over the
- * character type and the record type.  Only the error-text functions differ
- * between the two sets and live in their own units.
+ * character type and the record type, and where an error message comes
+ * from.  How the texts are copied out differs between the two sets, whose
+ * error-text functions live in their own units.
  *
  * A record owns an expression exactly while its re_magic holds the set's
  * magic value; guts is never read otherwise.  Nothing here throws: every
@@ -25,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace morvik {
 namespace re_detail {
@@ -67,6 +69,23 @@ void posix_free(Record* expression, unsigned magic)
    if (expression->re_magic == magic && expression->guts)
       delete static_cast<expression_type*>(expression->guts);
    expression->re_magic = 0;
+}
+
+// The message of `code` (0 to 21): the expression's traits give it when the
+// record owns one, the default table otherwise (and if the traits fail to
+// build the text).
+template <class charT, class Record>
+std::string posix_error_text(int code, const Record* e, unsigned magic)
+{
+   typedef typename posix_expression<charT>::type expression_type;
+   const regex_constants::error_type err = static_cast<regex_constants::error_type>(code);
+   if (e && e->re_magic == magic) {
+      try {
+         return static_cast<const expression_type*>(e->guts)->get_traits().error_string(err);
+      } catch (...) {
+      }
+   }
+   return get_default_error_string(err);
 }
 
 // Compiles into the record's expression; throws what the engine throws.

@@ -29,8 +29,6 @@ const wchar_t* const wnames[] = {
 };
 const int name_count = static_cast<int>(sizeof(wnames) / sizeof(wnames[0]));
 
-typedef re_detail::posix_expression<wchar_t>::type expression_type;
-
 std::size_t copy_if_fits(const wchar_t* text, wchar_t* buf, regsize_t buf_size)
 {
    const std::size_t needed = std::wcslen(text) + 1;
@@ -53,17 +51,7 @@ std::size_t copy_widened_if_fits(const char* text, wchar_t* buf, regsize_t buf_s
 
 std::size_t copy_message(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
 {
-   const regex_constants::error_type err = static_cast<regex_constants::error_type>(code);
-   const char* text = re_detail::get_default_error_string(err);
-   std::string from_traits;
-   if (e && e->re_magic == wmagic_value) {
-      try {
-         from_traits = static_cast<const expression_type*>(e->guts)->get_traits().error_string(err);
-         text = from_traits.c_str();
-      } catch (...) {
-      }
-   }
-   return copy_widened_if_fits(text, buf, buf_size);
+   return copy_widened_if_fits(re_detail::posix_error_text<wchar_t>(code, e, wmagic_value).c_str(), buf, buf_size);
 }
 
 } // namespace

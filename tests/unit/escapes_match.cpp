@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "match_text.hpp"
+
 #include <ostream>
 #include <string>
 
@@ -12,29 +14,14 @@ namespace rc = morvik::regex_constants;
 
 namespace {
 
+using morvik_test::describe;
+
 template <class charT>
 std::basic_string<charT> widen(const std::string& s)
 {
    std::basic_string<charT> r;
    for (unsigned char c : s)
       r.push_back(static_cast<charT>(c));
-   return r;
-}
-
-// Entries 0..size-1 as "b,e" offsets, "-" when unmatched; "none" when the
-// search found nothing.
-template <class It>
-std::string describe(bool found, const morvik::match_results<It>& m, It base)
-{
-   if (!found)
-      return "none";
-   std::string r;
-   for (std::size_t i = 0; i < m.size(); ++i) {
-      if (i)
-         r += ' ';
-      const int k = static_cast<int>(i);
-      r += m[k].matched ? std::to_string(m[k].first - base) + "," + std::to_string(m[k].second - base) : "-";
-   }
    return r;
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "match_text.hpp"
+
 #include <pthread.h>
 
 #include <cstring>
@@ -25,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using morvik_test::widen;
+using morvik_test::describe;
 
 using namespace morvik::regex_constants;
 using morvik::re_detail::syntax_element_buffer_end;
@@ -41,34 +46,6 @@ using morvik::regbase;
 
 typedef std::function<void(program_builder<char>&)>    narrow_build;
 typedef std::function<void(program_builder<wchar_t>&)> wide_build;
-
-std::wstring widen(const std::string& s)
-{
-   std::wstring w;
-   for (unsigned char c : s)
-      w.push_back(static_cast<wchar_t>(c));
-   return w;
-}
-
-// Entries 0..size-1 as "b,e" offsets, "-" when unmatched; "none" when the
-// call found nothing.
-template <class It, class A>
-std::string describe(bool found, const morvik::match_results<It, A>& m, It base)
-{
-   if (!found)
-      return "none";
-   std::string r;
-   for (std::size_t i = 0; i < m.size(); ++i) {
-      if (i)
-         r += ' ';
-      const int k = static_cast<int>(i);
-      if (!m[k].matched)
-         r += '-';
-      else
-         r += std::to_string(m[k].first - base) + "," + std::to_string(m[k].second - base);
-   }
-   return r;
-}
 
 // A program usable as narrow and wide: a generic lambda over the builder.
 template <class F>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "match_text.hpp"
+
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -16,36 +18,11 @@
 
 namespace {
 
+using morvik_test::widen;
+using morvik_test::describe;
+
 using namespace morvik::regex_constants;
 using morvik::regbase;
-
-std::wstring widen(const std::string& s)
-{
-   std::wstring w;
-   for (unsigned char c : s)
-      w.push_back(static_cast<wchar_t>(c));
-   return w;
-}
-
-// Entries 0..size-1 as "b,e" offsets, "-" when unmatched; "none" when the
-// call found nothing.
-template <class It, class A>
-std::string describe(bool found, const morvik::match_results<It, A>& m, It base)
-{
-   if (!found)
-      return "none";
-   std::string r;
-   for (std::size_t i = 0; i < m.size(); ++i) {
-      if (i)
-         r += ' ';
-      const int k = static_cast<int>(i);
-      if (!m[k].matched)
-         r += '-';
-      else
-         r += std::to_string(m[k].first - base) + "," + std::to_string(m[k].second - base);
-   }
-   return r;
-}
 
 std::string search(const std::string& pattern, const std::string& text, syntax_option_type syntax = perl,
                    match_flag_type flags = match_default)
