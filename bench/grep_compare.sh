@@ -8,12 +8,12 @@
 #   bench/grep_compare.sh [TOOL [TEXT_DIR [RUNS]]]
 #
 # TOOL defaults to build/tools/morvik-grep/morvik-grep, TEXT_DIR to
-# $MORVIK_BENCH_DATA_DIR or /work/shared/bench-data, RUNS to 20.
+# $MORVIK_BENCH_DATA_DIR or bench/data, RUNS to 20.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 tool=${1:-build/tools/morvik-grep/morvik-grep}
-texts=${2:-${MORVIK_BENCH_DATA_DIR:-/work/shared/bench-data}}
+texts=${2:-${MORVIK_BENCH_DATA_DIR:-bench/data}}
 runs=${3:-20}
 export LC_ALL=C
 

@@ -26,15 +26,10 @@ build="$root/build-fuzz"
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 
-# The seed corpus: the unit tests' cases, the public suites when they are
-# beside the repository, and the pathological patterns.
+# The seed corpus: the unit tests' cases, the public suites and the
+# pathological patterns.
 tables=(fuzz/seeds.tsv)
-for dir in "$root/../shared/conformance/cases" /work/shared/conformance/cases; do
-  if [ -d "$dir" ]; then
-    tables+=("$dir"/*.tsv)
-    break
-  fi
-done
+tables+=("$root"/tests/data/conformance/*.tsv)
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "${harnesses[@]/#/$seeds/}"

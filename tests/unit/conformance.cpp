@@ -558,9 +558,7 @@ protected:
    {
       m_name = GetParam();
       if (conformance_dir().empty()) {
-         m_skip_reason = "the public regex suites were not found when the build was configured (looked for "
-                         "../shared/conformance/cases beside the source tree and /work/shared/conformance/cases; "
-                         "set MORVIK_CONFORMANCE_DIR to point elsewhere)";
+         m_skip_reason = "no folder of public regex suites was configured (MORVIK_CONFORMANCE_DIR)";
          return false;
       }
       const std::string path = conformance_dir() + "/" + m_name + ".tsv";
