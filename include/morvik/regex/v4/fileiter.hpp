@@ -232,7 +232,7 @@ enum {
 };
 
 extern MORVIK_REGEX_DECL const char* const _fi_sep;
-extern const char* const                   _fi_sep_alt;
+extern MORVIK_REGEX_DECL const char* const _fi_sep_alt;
 
 struct _fi_find_data {
    std::uint32_t dwFileAttributes;       // fi_directory or fi_regular_file
@@ -248,14 +248,23 @@ struct file_iterator_ref {
    std::int32_t    count; // iterators sharing this record
 };
 
-bool iswild(const char* mask, const char* name);
-unsigned _fi_attributes(const char* root, const char* name);
-_fi_find_handle _fi_FindFirstFile(const char* lpFileName, _fi_find_data* lpFindFileData);
-bool _fi_FindNextFile(_fi_find_handle dat, _fi_find_data* lpFindFileData);
-bool _fi_FindClose(_fi_find_handle dat);
-bool is_not_current_or_parent_path_string(const _fi_find_data& data);
-void copy_find_file_result_with_overflow_check(const _fi_find_data& data, char* path, std::size_t max_size);
-void overflow_error_if_not_zero(unsigned i);
+// The listing helpers the iterators are made of, exported for clients that
+// list directories their own way.  iswild(mask, name): whether name matches
+// the wildcard mask (`*` any run of characters, at least one when it ends
+// the mask; `?` one character; case matters).  _fi_FindFirstFile opens
+// a listing of the wildcard and returns null when nothing matches;
+// _fi_FindNextFile moves to the next match (false at the end);
+// _fi_FindClose frees a listing (null is accepted).  _fi_attributes tells
+// fi_directory, fi_regular_file or fi_unlisted for root + "/" + name.
+MORVIK_REGEX_DECL bool iswild(const char* mask, const char* name);
+MORVIK_REGEX_DECL unsigned _fi_attributes(const char* root, const char* name);
+MORVIK_REGEX_DECL _fi_find_handle _fi_FindFirstFile(const char* lpFileName, _fi_find_data* lpFindFileData);
+MORVIK_REGEX_DECL bool _fi_FindNextFile(_fi_find_handle dat, _fi_find_data* lpFindFileData);
+MORVIK_REGEX_DECL bool _fi_FindClose(_fi_find_handle dat);
+MORVIK_REGEX_DECL bool is_not_current_or_parent_path_string(const _fi_find_data& data);
+MORVIK_REGEX_DECL void copy_find_file_result_with_overflow_check(const _fi_find_data& data, char* path,
+                                                                 std::size_t max_size);
+MORVIK_REGEX_DECL void overflow_error_if_not_zero(unsigned i);
 
 // Identity of a file or directory (device and inode, or volume and file
 // index): two paths that name one directory, through links or not, give
@@ -264,7 +273,7 @@ struct fi_file_identity {
    std::uint64_t device; // device or volume serial number
    std::uint64_t index;  // inode or file index on that device
 };
-bool fi_get_file_identity(const char* path, fi_file_identity& id);
+MORVIK_REGEX_DECL bool fi_get_file_identity(const char* path, fi_file_identity& id);
 inline bool operator==(const fi_file_identity& a, const fi_file_identity& b)
 {
    return a.device == b.device && a.index == b.index;
