@@ -53,7 +53,7 @@ struct outcome {
    std::size_t marks;
    std::string map;
    unsigned    restart;
-   bool        can_be_null;
+   unsigned    can_be_null;
 
    bool operator==(const outcome& o) const
    {
@@ -77,7 +77,7 @@ outcome compile(const compile_case& c)
 {
    Regex e;
    e.set_expression(c.pattern, c.options);
-   outcome o = {e.status(), e.mark_count(), std::string(), 0, false};
+   outcome o = {e.status(), e.mark_count(), std::string(), 0, 0};
    if (o.status == 0) {
       o.map.assign(reinterpret_cast<const char*>(e.get_map()), 256);
       o.restart = e.get_restart_type();

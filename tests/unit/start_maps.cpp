@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace morvik;
@@ -98,6 +99,34 @@ TEST(StartMaps, AnchorsAndRestartKinds)
    g.lit("abc");
    g.finish();
    EXPECT_EQ(g.data().m_restart_type, static_cast<unsigned>(regbase::restart_continue));
+}
+
+// The whole expression's mask is mask_all when a match can be empty, for
+// every way the walk finds that out (an anchor, an empty group, an empty
+// branch, a skippable repeat, an assertion), and 0 otherwise.  (A repeat
+// or an assertion that cannot be empty may still answer mask_all: their
+// maps are not exact about the empty string, which only costs speed.)
+TEST(StartMaps, TheExpressionsNullMaskIsAllOrNothing)
+{
+   static_assert(std::is_same<decltype(narrow_regex().can_be_null()), unsigned>::value,
+                 "can_be_null gives the mask itself");
+   const unsigned all = mask_all;
+   struct {
+      const char* pattern;
+      unsigned    mask;
+   } cases[] = {
+      {"$", all},      {"^", all},     {"()", all},     {"a|", all},    {"|a", all},   {"a*", all},
+      {"", all},       {"\\b", all},   {"(?=a)", all},  {"\\Z", all},  {"\\z", all},  {"a?b?", all},
+      {"(?:a|)", all}, {"abc", 0},     {"x$", 0},       {"(a)b", 0},    {"a|b", 0},    {"[ab]c", 0},
+   };
+   for (const auto& c : cases) {
+      const narrow_regex narrow(c.pattern);
+      const std::string p(c.pattern);
+      const wide_regex wide(std::wstring(p.begin(), p.end()));
+      EXPECT_EQ(narrow.can_be_null(), c.mask) << c.pattern;
+      EXPECT_EQ(narrow.get_data().m_can_be_null, c.mask) << c.pattern;
+      EXPECT_EQ(wide.can_be_null(), c.mask) << c.pattern;
+   }
 }
 
 TEST(StartMaps, WordAssertions)
@@ -343,7 +372,7 @@ TEST(StartMaps, SearchMapOfALeadingRepeat)
       const unsigned char* map = search_start_map(e, mask, empty);
       EXPECT_EQ(map != e.get_map(), c.narrowed);
       EXPECT_EQ(mask, c.narrowed ? static_cast<unsigned char>(mask_take) : static_cast<unsigned char>(mask_any));
-      EXPECT_EQ(empty, c.narrowed ? c.empty : e.can_be_null());
+      EXPECT_EQ(empty, c.narrowed ? c.empty : e.can_be_null() != 0);
       if (!c.starts.empty()) {
          EXPECT_EQ(entries(map, mask), c.starts);
       }

@@ -209,7 +209,7 @@ public:
    unsigned get_restart_type() const { return this->m_restart_type; }
    const unsigned char* get_map() const { return this->m_startmap; }
    const regex_traits_wrapper<traits>& get_traits() const { return *(this->m_ptraits); }
-   bool can_be_null() const { return this->m_can_be_null != 0; }
+   unsigned can_be_null() const { return this->m_can_be_null; }
    const regex_data<charT, traits>& get_data() const { return *this; }
    std::shared_ptr<regex_traits_wrapper<traits> > get_ptraits() const { return this->m_ptraits; }
 };
@@ -333,7 +333,8 @@ public:
       assert(m_pimpl.get());
       return m_pimpl->get_traits();
    }
-   bool can_be_null() const
+   // mask_all when the expression can match the empty string, else 0.
+   unsigned can_be_null() const
    {
       assert(m_pimpl.get());
       return m_pimpl->can_be_null();
