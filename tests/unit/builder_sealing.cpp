@@ -319,19 +319,26 @@ TEST(Recursions, MissingTargetsFailOnBothPaths)
    }
 }
 
+// Checked whether or not the program recurses anywhere.
 TEST(Recursions, ConditionOnAMissingNamedRecursionFails)
 {
    const std::string name = "nosuch";
-   narrow_builder b;
-   b.brace(syntax_element_startmark, 0);
-   re_brace* cond = static_cast<re_brace*>(b.append_state(syntax_element_assert_backref, sizeof(re_brace)));
-   cond->index = -hash_value_from_capture_name(name.data(), name.data() + name.size()) - 1;
-   b.recurse(0);
-   try {
-      b.finish();
-      FAIL();
-   } catch (const regex_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "Encountered a forward reference to a marked sub-expression that does not exist.");
+   for (const bool recurses : {true, false}) {
+      SCOPED_TRACE(recurses);
+      narrow_builder b;
+      b.brace(syntax_element_startmark, 0);
+      re_brace* cond = static_cast<re_brace*>(b.append_state(syntax_element_assert_backref, sizeof(re_brace)));
+      cond->index = -hash_value_from_capture_name(name.data(), name.data() + name.size()) - 1;
+      if (recurses)
+         b.recurse(0);
+      try {
+         b.finish();
+         FAIL();
+      } catch (const regex_error& e) {
+         EXPECT_EQ(e.code(), regex_constants::error_bad_pattern);
+         EXPECT_EQ(std::string(e.what()),
+                   "Encountered a forward reference to a marked sub-expression that does not exist.");
+      }
+      EXPECT_EQ(b.data().m_has_recursions, recurses);
    }
 }

@@ -335,8 +335,12 @@ const sealing_case sealing_cases[] = {
    // An unknown name is not resolved to the look-ahead's index -1.
    {"(?=a)(?&nosuch)", no_recursion_target},
    {"(?!a)(?&nosuch)", no_recursion_target},
-   // Condition names are checked where the program recurses at all.
+   // The group a recursion condition names must exist, whether or not
+   // anything recurses.
    {"(?<n>x)(?&n)(?(R&nosuch)a|b)", no_condition_target},
+   {"(?<n>x)(?(R&m)a|b)", no_condition_target},
+   {"(?(R&m)a|b)", no_condition_target},
+   {"(?(R&m)a)(?<n>x)", no_condition_target},
    {"(?<=a|bc)", bad_lookbehind},
    {"(?<!ab|c)d", bad_lookbehind},
    {"(?<=a(?:b|cd))x", bad_lookbehind},

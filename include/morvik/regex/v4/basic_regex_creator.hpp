@@ -330,6 +330,7 @@ protected:
    std::uint32_t              m_backrefs;      // bit n-1: group n (1..31) may be back-referenced
    std::uint64_t              m_bad_repeats;   // repeat ids entered in the current walk
    bool                       m_has_recursions; // a recursion node exists
+   bool                       m_tests_recursions; // a condition tests for a recursion into a group
    m_type                     m_word_mask;     // class "w"
    m_type                     m_mask_space;    // class "s"
    m_type                     m_lower_mask;    // class "lower"
@@ -398,7 +399,8 @@ typename basic_regex_creator<charT, traits>::m_type basic_regex_creator<charT, t
 template <class charT, class traits>
 basic_regex_creator<charT, traits>::basic_regex_creator(regex_data<charT, traits>* data)
    : m_pdata(data), m_traits(*(data->m_ptraits)), m_last_state(nullptr), m_icase(false), m_repeater_id(0),
-     m_has_backrefs(false), m_backrefs(0), m_bad_repeats(0), m_has_recursions(false), m_word_mask(0),
+     m_has_backrefs(false), m_backrefs(0), m_bad_repeats(0), m_has_recursions(false),
+     m_tests_recursions(false), m_word_mask(0),
      m_mask_space(0), m_lower_mask(0), m_upper_mask(0), m_alpha_mask(0), m_analysis_depth(0)
 {
    m_pdata->m_data.clear();
@@ -666,13 +668,13 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_status = 0;
    m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
    fixup_pointers(m_pdata->m_first_state);
-   if (m_has_recursions) {
-      m_pdata->m_has_recursions = true;
+   m_pdata->m_has_recursions = m_has_recursions;
+   // A condition on a recursion into a named group must name a group even
+   // where nothing recurses.
+   if (m_has_recursions || m_tests_recursions) {
       fixup_recursions(m_pdata->m_first_state);
       if (m_pdata->m_status)
          return;
-   } else {
-      m_pdata->m_has_recursions = false;
    }
    create_startmaps(m_pdata->m_first_state);
    std::memset(m_pdata->m_startmap, 0, sizeof(m_pdata->m_startmap));
@@ -709,6 +711,10 @@ void basic_regex_creator<charT, traits>::fixup_pointers(re_syntax_base* state)
       switch (state->type) {
       case syntax_element_recurse:
          m_has_recursions = true;
+         break;
+      case syntax_element_assert_backref:
+         if (static_cast<re_brace*>(state)->index < 0)
+            m_tests_recursions = true;
          break;
       case syntax_element_rep:
       case syntax_element_dot_rep:
