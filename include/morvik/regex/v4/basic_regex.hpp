@@ -276,12 +276,12 @@ public:
    unsigned set_expression(const charT* p1, const charT* p2, flag_type f = regex_constants::normal)
    {
       assign(p1, p2, f | regex_constants::no_except);
-      return status();
+      return static_cast<unsigned>(status());
    }
    unsigned set_expression(const charT* p, flag_type f = regex_constants::normal)
    {
       assign(p, f | regex_constants::no_except);
-      return status();
+      return static_cast<unsigned>(status());
    }
    template <class ST, class SA>
    unsigned set_expression(const std::basic_string<charT, ST, SA>& s, flag_type f = regex_constants::normal)

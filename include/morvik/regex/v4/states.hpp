@@ -185,9 +185,9 @@ struct re_recurse : public re_jump {
 
 // Sizes the parser uses to compute where nodes land after an insertion.
 enum re_jump_size_type {
-   re_jump_size     = (sizeof(re_jump) + padding_mask) & ~padding_mask,
-   re_repeater_size = (sizeof(re_repeat) + padding_mask) & ~padding_mask,
-   re_alt_size      = (sizeof(re_alt) + padding_mask) & ~padding_mask
+   re_jump_size     = (sizeof(re_jump) + padding_mask) & ~std::size_t(padding_mask),
+   re_repeater_size = (sizeof(re_repeat) + padding_mask) & ~std::size_t(padding_mask),
+   re_alt_size      = (sizeof(re_alt) + padding_mask) & ~std::size_t(padding_mask)
 };
 
 static_assert(alignof(re_syntax_base) <= padding_size, "node records need more alignment than padding_size");
