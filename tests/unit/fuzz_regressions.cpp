@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "system_regex_names.hpp"
+
+#include <morvik/cregex.hpp>
+
 #include <cctype>
 #include <ostream>
 #include <stdexcept>
@@ -150,3 +154,117 @@ std::string finding_name(const ::testing::TestParamInfo<finding>& info)
 INSTANTIATE_TEST_SUITE_P(Found, FuzzFinding, ::testing::ValuesIn(findings()), finding_name);
 
 } // namespace
+
+namespace {
+
+// Wrong answers a hunt found against Perl and PCRE2 (and under POSIX rules
+// against the longest match found by brute force): the whole match and
+// every group, narrow and wide.
+struct wrong_answer {
+   std::string              name;     // what went wrong
+   std::string              pattern;  // the pattern text
+   rc::syntax_option_type   options;  // its syntax
+   std::string              text;     // the text searched
+   std::string              expected; // as spans() writes it
+};
+
+void PrintTo(const wrong_answer& c, std::ostream* os) { *os << c.name; }
+
+// "[0,1) 1:[0,0) 2:-", or "no match".
+template <class charT>
+std::string spans(const std::basic_string<charT>& pattern, rc::syntax_option_type options,
+                  const std::basic_string<charT>& text)
+{
+   const morvik::basic_regex<charT> e(pattern.data(), pattern.data() + pattern.size(), options);
+   morvik::match_results<const charT*> m;
+   if (!morvik::regex_search(text.data(), text.data() + text.size(), m, e))
+      return "no match";
+   std::string s;
+   for (std::size_t i = 0; i < m.size(); ++i) {
+      if (i)
+         s += " " + std::to_string(i) + ":";
+      if (!m[static_cast<int>(i)].matched)
+         s += "-";
+      else
+         s += "[" + std::to_string(m[static_cast<int>(i)].first - text.data()) + "," +
+              std::to_string(m[static_cast<int>(i)].second - text.data()) + ")";
+   }
+   return s;
+}
+
+std::vector<wrong_answer> wrong_answers()
+{
+   const rc::syntax_option_type perl = rc::perl, ere = rc::extended;
+   return {
+      // A repeat whose body matches only at the end of the text never
+      // took its body there: the analysis of what an iteration may start
+      // with read its own half-built map when the body led back to it
+      // having matched nothing.
+      {"repeated end anchor", "a(?:$)+", perl, "a", "[0,1)"},
+      {"repeated captured end anchor", "($){2}", perl, "", "[0,0) 1:[0,0)"},
+      {"repeated end anchor and boundary", "($\\b)+", perl, "a", "[1,1) 1:[1,1)"},
+      {"repeated end anchor, extended", "a($)+", ere, "a", "[0,1) 1:[1,1)"},
+      {"repeated call of a group that can match empty", "(b?)(?1)+c", perl, "c", "[0,1) 1:[0,0)"},
+      // A group's close was not taken back by backtracking: a condition
+      // or a back-reference read the capture of a path already abandoned.
+      {"condition on its own group", "^(b|(?(1)c|))b$", perl, "b", "[0,1) 1:[0,0)"},
+      {"condition on its own group in a repeat", "(?:(b|(?(1)b))[^a]){2}", perl, "bbb", "[0,3) 1:[1,2)"},
+      {"back-reference to a group open through a recursion", "(|(?+1)c)(\\1)a", perl, "cca",
+       "[2,3) 1:[2,2) 2:[2,2)"},
+      // \K inside a negative condition moved the start of the match.
+      {"keep-out in a negative condition", "a(?(?!\\K))", perl, "a", "[0,1)"},
+      {"captures of a negative condition stay", "^(?(?!(a))def|abc)", perl, "abc", "[0,3) 1:[0,1)"},
+      // An empty iteration below the minimum ended the repeat, so the
+      // iterations still owed could not take text any more.
+      {"empty iteration before the owed one, extended", "(^[[:alnum:]]*){2}-", ere, "a-", "[0,2) 1:[0,1)"},
+      {"empty iteration before the owed one, longest", "(^a?){2}", ere, "a", "[0,1) 1:[0,1)"},
+      {"empty iteration before the owed one, Perl", "(^a?){2}", perl, "a", "[0,1) 1:[0,1)"},
+      // ... while an empty last iteration still decides the captures.
+      {"empty last iteration keeps its capture", "(a*){2}(x)", ere, "ax", "[0,2) 1:[1,1) 2:[1,2)"},
+      {"empty iteration ends an unbounded repeat", "(a|)*", perl, "aab", "[0,2) 1:[2,2)"},
+   };
+}
+
+class WrongAnswer : public ::testing::TestWithParam<wrong_answer> {};
+
+TEST_P(WrongAnswer, IsRightNarrowAndWide)
+{
+   const wrong_answer& c = GetParam();
+   EXPECT_EQ(c.expected, spans(c.pattern, c.options, c.text));
+   EXPECT_EQ(c.expected, spans(widen(c.pattern), c.options, widen(c.text)));
+}
+
+std::string wrong_answer_name(const ::testing::TestParamInfo<wrong_answer>& info)
+{
+   std::string name;
+   for (char ch : info.param.name)
+      name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+   return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, WrongAnswer, ::testing::ValuesIn(wrong_answers()), wrong_answer_name);
+
+} // namespace
+
+namespace morvik {
+namespace {
+
+// The C functions take the same path.
+TEST(WrongAnswer, RepeatedEndAnchorThroughTheCFunctions)
+{
+   regex_tA re;
+   ASSERT_EQ(0, regcompA(&re, "a($)+", REG_EXTENDED));
+   regmatch_t m[2];
+   EXPECT_EQ(0, regexecA(&re, "a", 2, m, 0));
+   EXPECT_EQ(0, m[0].rm_so);
+   EXPECT_EQ(1, m[0].rm_eo);
+   regfreeA(&re);
+   regex_tW wre;
+   ASSERT_EQ(0, regcompW(&wre, L"a($)+", REG_EXTENDED));
+   EXPECT_EQ(0, regexecW(&wre, L"a", 2, m, 0));
+   EXPECT_EQ(1, m[0].rm_eo);
+   regfreeW(&wre);
+}
+
+} // namespace
+} // namespace morvik

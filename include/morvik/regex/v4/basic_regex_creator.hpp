@@ -353,6 +353,7 @@ private:
    std::vector<const re_syntax_base*>  m_reentries;      // recursion sites followed in the current walk
    std::map<const re_syntax_base*, int> m_backstep_memo;  // widths already computed for this look-behind
    std::set<const re_syntax_base*>     m_entered_alts;   // alternatives entered in the current walk
+   const re_syntax_base*               m_map_in_progress = nullptr; // the node whose maps are being built
    std::vector<bool>                   m_end_marks;      // entry n: group n's end mark was appended (n >= 32)
 
    basic_regex_creator(const basic_regex_creator&) = delete;
@@ -830,10 +831,12 @@ void basic_regex_creator<charT, traits>::create_startmaps(re_syntax_base* state)
       v.pop_back();
       m_bad_repeats = 0;
       m_entered_alts.clear();
+      m_map_in_progress = node;
       create_startmap(node->next.p, node->_map, &node->can_be_null, mask_take);
       m_bad_repeats = 0;
       m_entered_alts.clear();
       create_startmap(node->alt.p, node->_map, &node->can_be_null, mask_skip);
+      m_map_in_progress = nullptr;
       node->type = get_repeat_type(node);
    }
    m_icase = l_icase;
@@ -997,6 +1000,17 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
       case syntax_element_short_set_rep:
       case syntax_element_long_set_rep: {
          re_alt* node = static_cast<re_alt*>(state);
+         // Back at the repeat whose first-branch map this walk builds: what
+         // led here matched nothing, and what comes next may be the second
+         // branch, not built yet.  A repeat whose body matches only at the
+         // end, a($)+, would otherwise never take its body there.  (Back
+         // at it in the second walk, its half-built map is the answer.)
+         if ((state == m_map_in_progress) && (mask == mask_take) && (state->type != syntax_element_alt)) {
+            set_all_masks(l_map, mask);
+            if (pnull)
+               *pnull |= mask;
+            return;
+         }
          if (node->_map[0] & mask_init) {
             if (l_map) {
                l_map[0] |= mask_init;

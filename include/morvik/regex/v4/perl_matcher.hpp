@@ -132,6 +132,7 @@ public:
          if (p->state_id == state_id) {
             count = p->count;
             start_pos = p->start_pos;
+            filled = p->filled;
             break;
          }
       }
@@ -139,6 +140,8 @@ public:
 
    ~repeater_count()
    {
+      if (fill_owner)
+         --*fill_owner;
       if (next)
          *stack = next;
    }
@@ -150,16 +153,32 @@ public:
    int get_id() const { return state_id; }
    std::size_t operator++() { return ++count; }
 
-   // An iteration that consumed nothing ends the repeat (count = max).
-   bool check_null_repeat(const BidiIterator& pos, std::size_t max)
+   // An iteration that consumed nothing ends the repeat (count = max)
+   // once the minimum is reached: another iteration from the same place
+   // could only find what this one's alternatives did.  Below the minimum
+   // it ends nothing: the iterations still owed may all be empty here, so
+   // the repeat counts as satisfied from now on, and one more iteration may
+   // still take text, (^a?){2} over a; an empty one after that ends it.
+   // `fills` counts the counters on the path that did so, for as long as
+   // they live.
+   bool check_null_repeat(const BidiIterator& pos, std::size_t min, std::size_t max, std::ptrdiff_t* fills)
    {
       const bool result = (count != 0) && (pos == start_pos);
-      if (result)
-         count = max;
-      else
+      if (!result) {
          start_pos = pos;
-      return result;
+         return false;
+      }
+      if ((count >= min) || filled) {
+         count = max;
+      } else {
+         filled = true;
+         fill_owner = fills;
+         ++*fills;
+      }
+      return true;
    }
+   // Whether the repeat may end here.
+   bool satisfied(std::size_t min) const { return (count >= min) || filled; }
 
 private:
    repeater_count** stack;     // the chain head, the matcher's next_count
@@ -167,6 +186,8 @@ private:
    int              state_id;  // the repeat it counts, -1 for the bottom
    std::size_t      count;     // iterations taken
    BidiIterator     start_pos; // where the last iteration started
+   bool             filled = false; // an empty iteration stands in for those still owed
+   std::ptrdiff_t*  fill_owner = nullptr; // the path's count of fills, when this counter made one
 };
 
 // A copy of the captures that a recursion keeps (its entry, the record its
@@ -567,6 +588,7 @@ private:
    int                                            m_keep_depth = 0;   // atomic bodies running (look-arounds, nested)
    int                                            m_nested_runs = 0;  // nested loops of match_all_states running
    std::ptrdiff_t                                 m_copy_budget = max_copied_entries; // capture entries recursions may still copy
+   std::ptrdiff_t                                 m_open_fills = 0;   // repeats on the path whose empty iteration stood in for owed ones
 };
 
 } // namespace re_detail

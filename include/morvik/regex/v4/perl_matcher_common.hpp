@@ -430,6 +430,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
    const sub_match<BidiIterator>& sub = (*m_presult)[index];
    if ((m_match_flags & regex_constants::match_perl) && !sub.matched)
       return false;
+   // A group reopened since it last closed may read as a reversed range,
+   // which is empty.
+   if (is_reversed_range(sub.first, sub.second)) {
+      pstate = pstate->next.p;
+      return true;
+   }
+   // Every character compared is a step of the search.
+   state_count += std::distance(sub.first, sub.second);
    for (BidiIterator i = sub.first; i != sub.second; ++i, ++position) {
       if ((position == last) || (traits_inst.translate(*position, icase) != traits_inst.translate(*i, icase)))
          return false;

@@ -577,11 +577,24 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_conditional()
    bool r = run_nested();
    position = saved_position;
    // The condition's captures stay whenever its body matched, negated or
-   // not, and a later failure undoes them.
-   if (r)
+   // not, and a later failure undoes them.  Only where \K put the start
+   // does not stay when the condition is negative: an assertion that had
+   // to fail cannot have moved the match.
+   if (r) {
+      if (negated) {
+         std::size_t kept = 0;
+         for (std::size_t i = 0; i < m_kept_captures.size(); ++i) {
+            if (m_kept_captures[i].index == 0)
+               restore_capture(m_kept_captures[i]);
+            else
+               m_kept_captures[kept++] = m_kept_captures[i];
+         }
+         m_kept_captures.erase(m_kept_captures.begin() + static_cast<std::ptrdiff_t>(kept), m_kept_captures.end());
+      }
       push_kept_captures();
-   else
+   } else {
       m_kept_captures.clear();
+   }
    if (negated)
       r = !r;
    pstate = r ? yes : alt->alt.p;
@@ -598,7 +611,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_endmark()
       if ((m_match_flags & regex_constants::match_nosubs) == 0) {
          const std::size_t i = static_cast<std::size_t>(index);
          const bool history = (m_match_flags & regex_constants::match_extra) != 0;
-         if (history)
+         // A condition, a back-reference or a recursion may read the group
+         // on a path that backtracked over this close: the close is
+         // recorded so that unwinding takes it back.
+         if (history || re.get_data().m_reads_captures)
             push_matched_paren(index, (*m_presult)[index]);
          m_presult->set_second(position, i);
          if (history)
@@ -659,9 +675,16 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
       return false;
    m_presult->set_second(position);
    pstate = nullptr;
+   const bool had_match = m_has_found_match;
    m_has_found_match = true;
    if (m_match_flags & regex_constants::match_posix) {
-      m_result.maybe_assign(*m_presult);
+      // A path on which an empty iteration stood in for iterations still
+      // owed is there to find the matches the others miss ((^a?){2} over
+      // a); one no longer than the best so far would only split the same
+      // text into other iterations, which the rule for captures does not
+      // rank.  It does not replace it.
+      if ((m_open_fills == 0) || !had_match || (std::distance(m_result[0].second, position) > 0))
+         m_result.maybe_assign(*m_presult);
       // Go on backtracking: every other match from this start is a
       // candidate for the longest.
       if ((m_match_flags & regex_constants::match_any) == 0)
@@ -753,9 +776,9 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_rep()
    const std::size_t max = repeat_max(rep);
    // An iteration that consumed nothing ends the repeat: without this,
    // (a|)* or (a*)* would loop for ever.
-   next_count->check_null_repeat(position, max);
+   next_count->check_null_repeat(position, rep->min, max, &m_open_fills);
 
-   if (next_count->get_count() < rep->min) {
+   if (!next_count->satisfied(rep->min)) {
       if (!take_first)
          return false;
       ++(*next_count);
