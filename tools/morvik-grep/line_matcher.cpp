@@ -10,8 +10,11 @@ morvik::regex_constants::syntax_option_type syntax_of(dialect d)
 {
    switch (d) {
    case dialect::perl: return rc::perl;
-   case dialect::extended: return rc::extended;
-   case dialect::basic: return rc::basic;
+   // -E and -G mean what they mean to GNU grep as far as the library's
+   // options reach: back-references in extended syntax, \+ \? and \| in
+   // basic.  The forms no option gives are listed in the README.
+   case dialect::extended: return rc::extended & ~morvik::regbase::no_bk_refs;
+   case dialect::basic: return rc::basic | rc::bk_plus_qm | rc::bk_vbar;
    case dialect::literal: return rc::literal;
    case dialect::awk: return rc::awk;
    case dialect::egrep: return rc::egrep;

@@ -22,7 +22,15 @@ enum long_only {
    opt_replace,
    opt_format,
    opt_help,
-   opt_version
+   opt_version,
+   opt_group_separator,
+   opt_no_group_separator,
+   opt_include,
+   opt_exclude,
+   opt_exclude_dir,
+   opt_label,
+   opt_binary_files,
+   opt_line_buffered
 };
 
 enum argument_kind { no_argument, required_argument, optional_argument };
@@ -63,12 +71,28 @@ const long_option long_options[] = {
    {"colour", optional_argument, opt_colour},
    {"replace", required_argument, opt_replace},
    {"format", required_argument, opt_format},
+   {"after-context", required_argument, 'A'},
+   {"before-context", required_argument, 'B'},
+   {"context", required_argument, 'C'},
+   {"group-separator", required_argument, opt_group_separator},
+   {"no-group-separator", no_argument, opt_no_group_separator},
+   {"include", required_argument, opt_include},
+   {"exclude", required_argument, opt_exclude},
+   {"exclude-dir", required_argument, opt_exclude_dir},
+   {"no-messages", no_argument, 's'},
+   {"byte-offset", no_argument, 'b'},
+   {"null", no_argument, 'Z'},
+   {"null-data", no_argument, 'z'},
+   {"label", required_argument, opt_label},
+   {"binary-files", required_argument, opt_binary_files},
+   {"text", no_argument, 'a'},
+   {"line-buffered", no_argument, opt_line_buffered},
    {"help", no_argument, opt_help},
    {"version", no_argument, opt_version},
 };
 
 // Short letters; those followed by ':' take an argument.
-const char short_options[] = "PEGFivnclLowxqm:Hhre:f:j:";
+const char short_options[] = "PEGFivnclLowxqm:Hhre:f:j:A:B:C:sbZzaI";
 
 bool short_takes_argument(char c, bool& known)
 {
@@ -90,8 +114,44 @@ bool read_count(const char* text, long low, long high, long& value)
    return true;
 }
 
+// A decimal number as GNU grep reads counts: leading white space and a
+// sign allowed, nothing after the digits.  A number beyond the range of
+// long is clamped to its end (`value` is then LONG_MAX or LONG_MIN).
+bool read_decimal(const char* text, long& value)
+{
+   char* end = nullptr;
+   errno = 0;
+   const long v = std::strtol(text, &end, 10);
+   if (end == text || *end != '\0')
+      return false;
+   // strtol has clamped an overflow already; ERANGE is no error here.
+   value = v;
+   return true;
+}
+
+// A context length (-A, -B, -C, -NUM): zero or more; "too large" is as
+// good as no limit.
+bool read_context(const char* text, long& value, std::string& message)
+{
+   long v = 0;
+   if (!read_decimal(text, v) || v < 0) {
+      message = std::string(text) + ": invalid context length argument";
+      return false;
+   }
+   value = v;
+   return true;
+}
+
+// Explicit -A and -B win over -C and -NUM, whatever their order.
+struct context_request {
+   long after    = -1;
+   long before   = -1;
+   long fallback = -1;
+};
+
 // Applies one option; false (with `message` set) when its value is bad.
-bool apply(int code, const char* value, options& opt, std::string& message, parse_outcome& outcome)
+bool apply(int code, const char* value, options& opt, context_request& context, std::string& message,
+           parse_outcome& outcome)
 {
    namespace rc = morvik::regex_constants;
    switch (code) {
@@ -116,11 +176,45 @@ bool apply(int code, const char* value, options& opt, std::string& message, pars
    case 'h': opt.with_filename = 0; break;
    case 'r': opt.recursive = true; break;
    case 'm':
-      if (!read_count(value, 0, 2147483647L, opt.max_count)) {
+      // Any negative count means no limit, as in GNU grep 3.8.
+      if (!read_decimal(value, opt.max_count)) {
          message = std::string("invalid max count '") + value + "'";
          return false;
       }
+      if (opt.max_count < 0)
+         opt.max_count = -1;
       break;
+   case 'A': return read_context(value, context.after, message);
+   case 'B': return read_context(value, context.before, message);
+   case 'C': return read_context(value, context.fallback, message);
+   case opt_group_separator:
+      opt.group_separator  = value;
+      opt.group_separators = true;
+      break;
+   case opt_no_group_separator: opt.group_separators = false; break;
+   case opt_include: opt.include.push_back(value); break;
+   case opt_exclude: opt.exclude.push_back(value); break;
+   case opt_exclude_dir: opt.exclude_dir.push_back(value); break;
+   case 's': opt.no_messages = true; break;
+   case 'b': opt.byte_offset = true; break;
+   case 'Z': opt.null_after_name = true; break;
+   case 'z': opt.null_data = true; break;
+   case opt_label: opt.label = value; break;
+   case 'a': opt.binary_files = binary_mode::text; break;
+   case 'I': opt.binary_files = binary_mode::without_match; break;
+   case opt_binary_files:
+      if (!std::strcmp(value, "binary"))
+         opt.binary_files = binary_mode::binary;
+      else if (!std::strcmp(value, "text"))
+         opt.binary_files = binary_mode::text;
+      else if (!std::strcmp(value, "without-match"))
+         opt.binary_files = binary_mode::without_match;
+      else {
+         message = "unknown binary-files type";
+         return false;
+      }
+      break;
+   case opt_line_buffered: opt.line_buffered = true; break;
    case 'j': {
       // More threads than this only queue on the same cores.
       long n = 0;
@@ -181,6 +275,9 @@ bool apply(int code, const char* value, options& opt, std::string& message, pars
 parse_outcome parse_command_line(int argc, const char* const* argv, options& opt, std::string& message)
 {
    parse_outcome outcome = parse_outcome::run;
+   context_request context;
+   std::string digits;   // the -NUM digits read so far
+   int digit_word = 0;   // the word they were read from
    std::vector<std::string> words;
    int i = 1;
    for (; i < argc; ++i) {
@@ -227,12 +324,29 @@ parse_outcome parse_command_line(int argc, const char* const* argv, options& opt
             }
             value = argv[++i];
          }
-         if (!apply(found->code, value, opt, message, outcome))
+         if (!apply(found->code, value, opt, context, message, outcome))
             return parse_outcome::error;
          continue;
       }
       if (arg[0] == '-' && arg[1] != '\0') {
          for (const char* p = arg + 1; *p; ++p) {
+            if (*p >= '0' && *p <= '9') {
+               // Digits run on through the word, other letters between
+               // them included; a leading zero is dropped so that a run of
+               // zeros is not "too long".  More digits than a count of
+               // 64 bits can have is an error, named by its first 21.
+               if (digit_word != i || digits == "0")
+                  digits.clear();
+               digit_word = i;
+               if (digits.size() == 21) {
+                  message = digits + "...: invalid context length argument";
+                  return parse_outcome::error;
+               }
+               digits += *p;
+               if (!read_context(digits.c_str(), context.fallback, message))
+                  return parse_outcome::error;
+               continue;
+            }
             bool known = false;
             const bool takes = short_takes_argument(*p, known);
             if (!known) {
@@ -250,7 +364,7 @@ parse_outcome parse_command_line(int argc, const char* const* argv, options& opt
                   return parse_outcome::error;
                }
             }
-            if (!apply(*p, value, opt, message, outcome))
+            if (!apply(*p, value, opt, context, message, outcome))
                return parse_outcome::error;
             if (takes)
                break;
@@ -263,6 +377,11 @@ parse_outcome parse_command_line(int argc, const char* const* argv, options& opt
       words.push_back(argv[i]);
    if (outcome != parse_outcome::run)
       return outcome;
+   const long fallback = context.fallback < 0 ? 0 : context.fallback;
+   opt.after_context   = context.after < 0 ? fallback : context.after;
+   opt.before_context  = context.before < 0 ? fallback : context.before;
+   if (const char* colours = std::getenv("GREP_COLORS"))
+      read_grep_colours(colours, opt.colours);
 
    std::size_t first_operand = 0;
    if (!opt.patterns_given) {
@@ -275,6 +394,55 @@ parse_outcome parse_command_line(int argc, const char* const* argv, options& opt
    }
    opt.operands.assign(words.begin() + static_cast<std::ptrdiff_t>(first_operand), words.end());
    return parse_outcome::run;
+}
+
+void read_grep_colours(const char* text, colour_caps& caps)
+{
+   struct capability {
+      const char*  name;
+      std::string* value; // null for the flags
+   };
+   const capability table[] = {
+      {"mt", &caps.selected_match}, {"ms", &caps.selected_match}, {"mc", &caps.context_match},
+      {"sl", &caps.selected_line},  {"cx", &caps.context_line},   {"fn", &caps.file_name},
+      {"ln", &caps.line_number},    {"bn", &caps.byte_offset},    {"se", &caps.separator},
+      {"rv", nullptr},              {"ne", nullptr},
+   };
+   std::string name, value;
+   bool has_value = false;
+   for (const char* p = text;; ++p) {
+      const char c = *p;
+      if (c == ':' || c == '\0') {
+         for (const capability& cap : table) {
+            if (name != cap.name)
+               continue;
+            if (cap.value && has_value)
+               *cap.value = value;
+            if (name == "mt")
+               caps.context_match = caps.selected_match;
+            else if (name == "rv")
+               caps.reverse = true;
+            else if (name == "ne")
+               caps.no_erase = true;
+            break;
+         }
+         if (c == '\0')
+            return;
+         name.clear();
+         value.clear();
+         has_value = false;
+      } else if (c == '=') {
+         if (name.empty() || has_value)
+            return;
+         has_value = true;
+      } else if (!has_value) {
+         name += c;
+      } else if (c == ';' || (c >= '0' && c <= '9')) {
+         value += c; // only these reach the terminal
+      } else {
+         return;
+      }
+   }
 }
 
 const char* usage_text()
@@ -306,14 +474,32 @@ const char* usage_text()
           "  -m, --max-count=NUM       stop each file after NUM selected lines\n"
           "  -H, --with-filename       print the file name with each output line\n"
           "  -h, --no-filename         never print file names\n"
+          "  -b, --byte-offset         print the byte offset of each output line (with -o, match)\n"
+          "  -Z, --null                print a NUL byte after each file name\n"
+          "      --label=LABEL         print LABEL as the name of standard input\n"
+          "  -A, --after-context=NUM   print NUM lines after each selected line\n"
+          "  -B, --before-context=NUM  print NUM lines before each selected line\n"
+          "  -C, --context=NUM, -NUM   print NUM lines before and after each selected line\n"
+          "      --group-separator=SEP print SEP between groups of context (default \"--\")\n"
+          "      --no-group-separator  print nothing between groups of context\n"
+          "      --line-buffered       flush the output after every line\n"
           "      --color[=WHEN]        colour matches, names and numbers: never, always or auto\n"
-          "                            (auto, the default: only on a terminal)\n"
+          "                            (auto, the default: only on a terminal); GREP_COLORS\n"
+          "                            sets the colours as for GNU grep\n"
           "      --replace=FORMAT      print selected lines with each match replaced by FORMAT\n"
           "      --format=DIALECT      FORMAT's dialect: perl (default), sed, all or literal\n"
           "\n"
           "Files:\n"
           "  -r, --recursive           search directories and wildcards ('src/*.cpp')\n"
           "                            recursively, sub-directories first\n"
+          "      --include=GLOB        search only files whose name matches GLOB\n"
+          "      --exclude=GLOB        skip files whose name matches GLOB\n"
+          "      --exclude-dir=GLOB    skip directories whose name matches GLOB while recursing\n"
+          "  -s, --no-messages         no messages about missing or unreadable files\n"
+          "  -z, --null-data           lines end with a NUL byte, not a line feed\n"
+          "  -a, --text                search binary files as text\n"
+          "  -I                        skip binary files (--binary-files=without-match)\n"
+          "      --binary-files=TYPE   binary (the default), text or without-match\n"
           "  -j, --jobs=N              search files on N threads (output keeps the file order)\n"
           "\n"
           "      --help                print this help and exit\n"
