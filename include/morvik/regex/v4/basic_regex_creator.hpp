@@ -377,6 +377,12 @@ private:
    int calculate_backstep(re_syntax_base* state);
    int calculate_backstep_memo(re_syntax_base* state);
    static void set_all_masks(unsigned char* bits, unsigned char mask);
+   static void anything_follows(unsigned char* l_map, std::uint32_t* pnull, unsigned char mask);
+   static void map_separators(unsigned char* l_map, unsigned char mask, bool both_widths);
+   void map_literal_start(const re_literal* lit, unsigned char* l_map, unsigned char mask, bool l_icase) const;
+   void map_set_start(const re_set* set, unsigned char* l_map, unsigned char mask, bool l_icase) const;
+   void map_long_set_start(const re_set_long<m_type>* set, unsigned char* l_map, unsigned char mask,
+                           bool l_icase) const;
    static bool is_repeat(const re_syntax_base* state);
    syntax_element_type get_repeat_type(re_syntax_base* state);
    unsigned get_restart_type(re_syntax_base* state);
@@ -855,6 +861,68 @@ void basic_regex_creator<charT, traits>::set_all_masks(unsigned char* bits, unsi
    bits[0] |= mask_init;
 }
 
+// Where the walk cannot decide: any character may start, and the rest may
+// be empty.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::anything_follows(unsigned char* l_map, std::uint32_t* pnull,
+                                                          unsigned char mask)
+{
+   set_all_masks(l_map, mask);
+   if (pnull)
+      *pnull |= mask;
+}
+
+// The line separators among the 256 codes: those of the expression's width,
+// or (both_widths) those of either width.  $ keeps the wide set in narrow
+// text too, where 0x85 costs at most a failed attempt.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::map_separators(unsigned char* l_map, unsigned char mask, bool both_widths)
+{
+   l_map[0] |= mask_init;
+   for (unsigned i = 0; i < (1u << 8); ++i)
+      if (both_widths ? is_separator(static_cast<wchar_t>(i)) : is_separator(static_cast<charT>(i)))
+         l_map[i] |= mask;
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::map_literal_start(const re_literal* lit, unsigned char* l_map,
+                                                           unsigned char mask, bool l_icase) const
+{
+   l_map[0] |= mask_init;
+   const charT first = *reinterpret_cast<const charT*>(lit + 1);
+   for (unsigned i = 0; i < (1u << 8); ++i)
+      if (m_traits.translate(static_cast<charT>(i), l_icase) == first)
+         l_map[i] |= mask;
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::map_set_start(const re_set* set, unsigned char* l_map, unsigned char mask,
+                                                       bool l_icase) const
+{
+   l_map[0] |= mask_init;
+   for (unsigned i = 0; i < (1u << 8); ++i)
+      if (set->_map[static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase))])
+         l_map[i] |= mask;
+}
+
+// Only a set that matches one character at a time can be described by the
+// map; any other may start with anything.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::map_long_set_start(const re_set_long<m_type>* set, unsigned char* l_map,
+                                                            unsigned char mask, bool l_icase) const
+{
+   if (!set->singleton) {
+      set_all_masks(l_map, mask);
+      return;
+   }
+   l_map[0] |= mask_init;
+   for (unsigned i = 0; i < (1u << 8); ++i) {
+      const charT c = static_cast<charT>(i);
+      if (&c != re_is_set_member(&c, &c + 1, set, *m_pdata, l_icase))
+         l_map[i] |= mask;
+   }
+}
+
 // Bounds the nesting of the walk; past the bound every character is
 // possible and the rest may be empty, which is always a safe answer.
 template <class charT, class traits>
@@ -862,9 +930,7 @@ void basic_regex_creator<charT, traits>::create_startmap(re_syntax_base* state, 
                                                          std::uint32_t* pnull, unsigned char mask)
 {
    if (m_analysis_depth >= max_analysis_depth) {
-      set_all_masks(l_map, mask);
-      if (pnull)
-         *pnull |= mask;
+      anything_follows(l_map, pnull, mask);
       return;
    }
    // A new walk: no recursion site has been followed in it yet.
@@ -894,74 +960,36 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
       case syntax_element_toggle_case:
          l_icase = static_cast<re_case*>(state)->icase;
          break;
-      case syntax_element_literal: {
-         if (!l_map)
-            return;
-         l_map[0] |= mask_init;
-         const charT first = *reinterpret_cast<charT*>(static_cast<re_literal*>(state) + 1);
-         for (unsigned i = 0; i < (1u << 8); ++i)
-            if (m_traits.translate(static_cast<charT>(i), l_icase) == first)
-               l_map[i] |= mask;
+      case syntax_element_literal:
+         if (l_map)
+            map_literal_start(static_cast<re_literal*>(state), l_map, mask, l_icase);
          return;
-      }
       case syntax_element_set:
-         if (!l_map)
-            return;
-         l_map[0] |= mask_init;
-         for (unsigned i = 0; i < (1u << 8); ++i)
-            if (static_cast<re_set*>(state)
-                   ->_map[static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase))])
-               l_map[i] |= mask;
+         if (l_map)
+            map_set_start(static_cast<re_set*>(state), l_map, mask, l_icase);
          return;
       case syntax_element_long_set:
-         if (!l_map)
-            return;
-         if (static_cast<re_set_long<m_type>*>(state)->singleton) {
-            l_map[0] |= mask_init;
-            for (unsigned i = 0; i < (1u << 8); ++i) {
-               const charT c = static_cast<charT>(i);
-               if (&c != re_is_set_member(&c, &c + 1, static_cast<re_set_long<m_type>*>(state), *m_pdata, l_icase))
-                  l_map[i] |= mask;
-            }
-         } else {
-            set_all_masks(l_map, mask);
-         }
+         if (l_map)
+            map_long_set_start(static_cast<re_set_long<m_type>*>(state), l_map, mask, l_icase);
          return;
       case syntax_element_wild:
       case syntax_element_combining:
          set_all_masks(l_map, mask);
          return;
       case syntax_element_match:
-         set_all_masks(l_map, mask);
-         if (pnull)
-            *pnull |= mask;
-         return;
       case syntax_element_backref:
-         if (pnull)
-            *pnull |= mask;
-         set_all_masks(l_map, mask);
+         anything_follows(l_map, pnull, mask);
          return;
       case syntax_element_end_line:
-         if (l_map) {
-            l_map[0] |= mask_init;
-            l_map[static_cast<unsigned>('\n')] |= mask;
-            l_map[static_cast<unsigned>('\r')] |= mask;
-            l_map[static_cast<unsigned>('\f')] |= mask;
-            l_map[0x85] |= mask;
-         }
+         if (l_map)
+            map_separators(l_map, mask, true);
          if (pnull)
             create_startmap(state->next.p, nullptr, pnull, mask);
          return;
       case syntax_element_soft_buffer_end:
          // \Z may match before any run of trailing line separators.
-         if (l_map) {
-            l_map[0] |= mask_init;
-            l_map[static_cast<unsigned>('\n')] |= mask;
-            l_map[static_cast<unsigned>('\f')] |= mask;
-            l_map[static_cast<unsigned>('\r')] |= mask;
-            if (sizeof(charT) > 1)
-               l_map[0x85] |= mask;
-         }
+         if (l_map)
+            map_separators(l_map, mask, false);
          if (pnull)
             *pnull |= mask;
          return;
@@ -1029,9 +1057,7 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
          const bool reentered = (state->type == syntax_element_alt) ? !m_entered_alts.insert(state).second
                                                                     : is_bad_repeat(state);
          if (reentered) {
-            set_all_masks(l_map, mask);
-            if (pnull)
-               *pnull |= mask;
+            anything_follows(l_map, pnull, mask);
             return;
          }
          set_bad_repeat(state);
@@ -1050,9 +1076,7 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
       case syntax_element_endmark: {
          const re_brace* b = static_cast<re_brace*>(state);
          if (b->index < 0) {
-            set_all_masks(l_map, mask);
-            if (pnull)
-               *pnull |= mask;
+            anything_follows(l_map, pnull, mask);
             return;
          }
          if (pending && recursion_sub != 0 && recursion_sub == b->index) {
@@ -1079,9 +1103,7 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
          }
          // Another recursion inside the one being followed: undecidable,
          // like a back-reference.
-         if (pnull)
-            *pnull |= mask;
-         set_all_masks(l_map, mask);
+         anything_follows(l_map, pnull, mask);
          return;
       }
       default:
@@ -1114,9 +1136,7 @@ void basic_regex_creator<charT, traits>::reenter_recursion(const re_brace* endma
       for (std::size_t i = 0; i < m_reentries.size() && !followed; ++i)
          followed = m_reentries[i] == p;
       if (followed) {
-         set_all_masks(l_map, mask);
-         if (pnull)
-            *pnull |= mask;
+         anything_follows(l_map, pnull, mask);
          continue;
       }
       m_reentries.push_back(p);
@@ -1184,7 +1204,7 @@ int basic_regex_creator<charT, traits>::calculate_backstep(re_syntax_base* state
       case syntax_element_startmark: {
          const int idx = static_cast<re_brace*>(state)->index;
          if (idx == group_assert_positive || idx == group_assert_negative) {
-            state = static_cast<re_jump*>(state->next.p)->alt.p->next.p;
+            state = node_after_assertion(state);
             continue;
          }
          if (idx == group_independent) {
@@ -1291,7 +1311,7 @@ void basic_regex_creator<charT, traits>::probe_leading_repeat(re_syntax_base* st
             continue;
          }
          if (idx == group_assert_positive || idx == group_assert_negative) {
-            state = static_cast<re_jump*>(state->next.p)->alt.p->next.p;
+            state = node_after_assertion(state);
             continue;
          }
          if (idx == group_independent) {

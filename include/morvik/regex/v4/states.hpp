@@ -178,6 +178,17 @@ struct re_repeat : public re_alt {
 
 enum : std::uint32_t { repeat_unbounded = 0xFFFFFFFFu };
 
+// The node after a look-around group: the jump behind its startmark
+// points at the group's endmark.
+inline re_syntax_base* node_after_assertion(re_syntax_base* startmark)
+{
+   return static_cast<re_jump*>(startmark->next.p)->alt.p->next.p;
+}
+inline const re_syntax_base* node_after_assertion(const re_syntax_base* startmark)
+{
+   return static_cast<const re_jump*>(startmark->next.p)->alt.p->next.p;
+}
+
 // A recursion into a group; `alt` designates the group's startmark.
 struct re_recurse : public re_jump {
    int state_id; // the first repeat inside the target group
