@@ -399,8 +399,6 @@ private:
    // bytes as the extra blocks of the record stack.
    static constexpr std::ptrdiff_t max_copied_entries =
       static_cast<std::ptrdiff_t>(std::size_t(max_extra_blocks) * mem_block_size / sizeof(sub_match<BidiIterator>));
-   // Back-reference and condition indexes from here up are name hashes.
-   enum { hash_value_threshold = 10000 };
 
    void construct_init(const regex_type& e, match_flag_type f);
    void estimate_max_state_count();

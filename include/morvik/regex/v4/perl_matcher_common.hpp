@@ -417,7 +417,7 @@ template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
 {
    int index = static_cast<const re_brace*>(pstate)->index;
-   if (index >= hash_value_threshold) {
+   if (index >= first_name_hash) {
       // A name: the first group of that name that matched, else the last.
       named_subexpressions::range_type r = re.get_data().equal_range(index);
       if (r.first == r.second)
@@ -655,7 +655,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_assert_backref()
    if (index == assert_never)
       return false;
    if (index > 0) {
-      if (index >= hash_value_threshold) {
+      if (index >= first_name_hash) {
          named_subexpressions::range_type r = re.get_data().equal_range(index);
          for (; r.first != r.second && !result; ++r.first)
             result = (*m_presult)[r.first->index].matched;
@@ -670,7 +670,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_assert_backref()
          result = false;
       } else if (index == assert_in_any_recursion) {
          result = true;
-      } else if (idx >= hash_value_threshold) {
+      } else if (idx >= first_name_hash) {
          const int top = recursion_stack.back().idx;
          named_subexpressions::range_type r = re.get_data().equal_range(idx);
          for (; r.first != r.second && !result; ++r.first)
