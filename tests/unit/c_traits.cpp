@@ -3,6 +3,7 @@
 // for narrow and wide text.
 #include <morvik/regex/v4/regex_traits.hpp>
 
+#include "c_regex_traits_core.hpp"
 #include "latin1_locale.hpp"
 
 #include "char_type_names.hpp"
@@ -288,6 +289,31 @@ TYPED_TEST(CTraits, KeysInTheCLocaleAreTheTextItself)
    TypeParam d = 1;
    EXPECT_EQ(rd::find_sort_syntax(&this->m_traits, &d), unsigned(rd::sort_C));
    EXPECT_EQ(d, TypeParam(0));
+}
+
+// Each sort-key syntax cuts the key alike for both widths (the key in the
+// "C" locale is the text itself), a fixed width from 128 up included: the
+// narrow traits hold it in a char and must not read it as negative.
+TYPED_TEST(CTraits, PrimaryKeysAreCutByTheDetectedSyntax)
+{
+   typedef typename TestFixture::traits      traits;
+   typedef typename TestFixture::string_type string_type;
+   const auto cut = [](const string_type& s, unsigned type, TypeParam delim) {
+      return rd::c_primary_key<traits>(s.data(), s.data() + s.size(), type, delim);
+   };
+   const string_type long_text(300, TypeParam('q'));
+   for (const unsigned width : {1u, 2u, 127u, 128u, 200u, 255u}) {
+      const TypeParam delim = static_cast<TypeParam>(static_cast<unsigned char>(width));
+      EXPECT_EQ(cut(long_text, rd::sort_fixed, delim), string_type(width, TypeParam('q'))) << width;
+   }
+   EXPECT_EQ(cut(str<TypeParam>("ab"), rd::sort_fixed, TypeParam(5)), str<TypeParam>("ab"));
+   EXPECT_EQ(cut(str<TypeParam>("ab;cd;"), rd::sort_delim, TypeParam(';')), str<TypeParam>("ab"));
+   EXPECT_EQ(cut(str<TypeParam>(";ab"), rd::sort_delim, TypeParam(';')), str<TypeParam>(";ab"));
+   EXPECT_EQ(cut(str<TypeParam>("abc"), rd::sort_delim, TypeParam(';')), str<TypeParam>("abc"));
+   EXPECT_EQ(cut(str<TypeParam>("AbC"), rd::sort_C, TypeParam(0)), str<TypeParam>("abc"));
+   EXPECT_EQ(cut(str<TypeParam>("AbC"), rd::sort_unknown, TypeParam(0)), str<TypeParam>("abc"));
+   EXPECT_EQ(cut(string_type(), rd::sort_fixed, TypeParam(3)), string_type(1, TypeParam(0)));
+   EXPECT_EQ(cut(str<TypeParam>("ab"), rd::sort_fixed, TypeParam(0)), string_type(1, TypeParam(0)));
 }
 
 namespace {
