@@ -14,6 +14,10 @@
  * identified only by hash_value_from_capture_name, whose values start at
  * first_name_hash (10000), so one integer field of a node can hold either
  * a group number or a name hash.
+ *
+ * Tested in tests/unit/expression_object.cpp (handles, sharing, the name
+ * table), tests/unit/start_maps.cpp (the maps and can_be_null); through the
+ * library, tests/api/matcher_search.cpp.
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_HPP

@@ -24,6 +24,10 @@
  * nesting is bounded (max_analysis_depth): past the bound, or
  * wherever the analysis cannot decide, every character is marked possible,
  * which only costs search speed.
+ *
+ * Tested in tests/unit/builder_sealing.cpp (nodes, sealing and its errors),
+ * tests/unit/start_maps.cpp, tests/unit/char_sets.cpp and
+ * tests/unit/compiler_layout.cpp (the programs built).
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP

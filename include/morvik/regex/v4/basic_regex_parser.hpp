@@ -30,6 +30,11 @@
  * end), and unless no_except is in force a regex_error is thrown.
  *
  * Limit: groups nest at most max_nesting_depth levels (see parse_all).
+ *
+ * Tested in tests/unit/compiler_layout.cpp and
+ * tests/unit/compiler_errors.cpp (the core),
+ * tests/unit/repeats_parsing.cpp, tests/unit/escapes_*.cpp,
+ * tests/unit/perlext_parse.cpp; end to end, tests/unit/conformance.cpp.
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP

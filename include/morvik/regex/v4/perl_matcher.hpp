@@ -29,6 +29,13 @@
  * This header declares the matcher; perl_matcher_common.hpp holds set-up,
  * the search drivers and the single-state tests, and
  * perl_matcher_non_recursive.hpp the stack, the main loop and the groups.
+ *
+ * Tested in tests/unit/matcher_programs.cpp (hand-built programs),
+ * tests/unit/repeats_matching.cpp, tests/unit/perlext_match.cpp,
+ * tests/unit/escapes_match.cpp, tests/unit/reversed_matches.cpp,
+ * tests/unit/fuzz_regressions.cpp, tests/unit/differential_pcre2.cpp,
+ * tests/unit/conformance.cpp; through the library,
+ * tests/api/matcher_search.cpp and tests/api/matcher_sweep.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_HPP
 #define MORVIK_REGEX_V4_PERL_MATCHER_HPP

@@ -22,6 +22,10 @@
  *   recursion              startmark(0) recurse toggle_case endmark(0)
  * The jump after a look-around or independent startmark is never executed:
  * it tells the matcher where the group ends.
+ *
+ * Tested in tests/unit/raw_storage.cpp (records in storage),
+ * tests/unit/compiler_layout.cpp and tests/unit/builder_sealing.cpp (the
+ * layouts).
  */
 #ifndef MORVIK_REGEX_V4_STATES_HPP
 #define MORVIK_REGEX_V4_STATES_HPP
