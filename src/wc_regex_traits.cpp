@@ -5,8 +5,9 @@
  * wchar_t is 32-bit and signed and holds code points beyond U+FFFF, so
  * nothing here cuts a code unit to 16 bits.
  */
+#include "c_regex_traits_core.hpp"
+
 #include <morvik/regex/v4/c_regex_traits.hpp>
-#include <morvik/regex/v4/primary_transform.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,40 +23,6 @@ typedef c_regex_traits<wchar_t> traits_type;
 std::wint_t code(wchar_t c)
 {
    return static_cast<std::wint_t>(c);
-}
-
-// Mask of each default class name, by class id + 1 (entry 0: not found).
-const traits_type::char_class_type s_class_masks[22] = {
-   0,
-   traits_type::char_class_alnum,
-   traits_type::char_class_alpha,
-   traits_type::char_class_blank,
-   traits_type::char_class_cntrl,
-   traits_type::char_class_digit,
-   traits_type::char_class_digit,
-   traits_type::char_class_graph,
-   traits_type::char_class_horizontal,
-   traits_type::char_class_lower,
-   traits_type::char_class_lower,
-   traits_type::char_class_print,
-   traits_type::char_class_punct,
-   traits_type::char_class_space,
-   traits_type::char_class_space,
-   traits_type::char_class_upper,
-   traits_type::char_class_unicode,
-   traits_type::char_class_upper,
-   traits_type::char_class_vertical,
-   traits_type::char_class_word | traits_type::char_class_alpha | traits_type::char_class_digit,
-   traits_type::char_class_word | traits_type::char_class_alpha | traits_type::char_class_digit,
-   traits_type::char_class_xdigit,
-};
-
-std::wstring lower_case_copy(const wchar_t* p1, const wchar_t* p2)
-{
-   std::wstring s(p1, p2);
-   for (wchar_t& c : s)
-      c = static_cast<wchar_t>(std::towlower(code(c)));
-   return s;
 }
 
 } // namespace
@@ -74,46 +41,13 @@ std::wstring c_regex_traits<wchar_t>::transform(const wchar_t* p1, const wchar_t
 
 std::wstring c_regex_traits<wchar_t>::transform_primary(const wchar_t* p1, const wchar_t* p2)
 {
-   // Detected once per process; the guarded static makes concurrent first
-   // calls wait for the one that runs the analysis.
-   static wchar_t s_delim;
-   const traits_type self;
-   static const unsigned s_collate_type = re_detail::find_sort_syntax(&self, &s_delim);
-   std::wstring result;
-   switch (s_collate_type) {
-   case re_detail::sort_C:
-   case re_detail::sort_unknown: {
-      const std::wstring lower = lower_case_copy(p1, p2);
-      result = transform(lower.data(), lower.data() + lower.size());
-      break;
-   }
-   case re_detail::sort_fixed:
-      result = transform(p1, p2);
-      result.resize(std::min(result.size(), static_cast<std::size_t>(re_detail::code_of(s_delim))));
-      break;
-   case re_detail::sort_delim:
-      result = transform(p1, p2);
-      if (!result.empty() && result[0] == s_delim)
-         break;
-      result = result.substr(0, result.find(s_delim));
-      break;
-   default:
-      break;
-   }
-   if (result.empty())
-      result = std::wstring(1, L'\0');
-   return result;
+   return re_detail::c_transform_primary<traits_type>(p1, p2);
 }
 
 c_regex_traits<wchar_t>::char_class_type c_regex_traits<wchar_t>::lookup_classname(const wchar_t* p1,
                                                                                   const wchar_t* p2)
 {
-   int id = re_detail::get_default_class_id(p1, p2);
-   if (id < 0) {
-      const std::wstring lower = lower_case_copy(p1, p2);
-      id = re_detail::get_default_class_id(lower.data(), lower.data() + lower.size());
-   }
-   return s_class_masks[id + 1];
+   return re_detail::c_lookup_classname<traits_type>(p1, p2);
 }
 
 std::wstring c_regex_traits<wchar_t>::lookup_collatename(const wchar_t* p1, const wchar_t* p2)

@@ -11,6 +11,8 @@
 
 #include <morvik/regex.hpp>
 
+#include "widen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -125,7 +127,7 @@ TEST(Sweep, PerlRulesAgreeWithAnEcmaScriptPeer)
       const std::size_t n = static_cast<std::size_t>(make.groups()) + 1;
       morvik::regex ours(p, morvik::regex_constants::perl);
       std::regex peer(p, std::regex::ECMAScript);
-      morvik::wregex wide(std::wstring(p.begin(), p.end()), morvik::regex_constants::perl);
+      morvik::wregex wide(morvik_test::widen(p), morvik::regex_constants::perl);
       for (int t = 0; t < 6; ++t) {
          const std::string text = make.text();
          morvik::smatch m;

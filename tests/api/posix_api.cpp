@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "system_regex_names.hpp"
+#include "widen.hpp"
 
 #include <morvik/cregex.hpp>
 #include <morvik/regex.hpp>
@@ -48,11 +49,7 @@ struct c_api<wchar_t> {
 
 // The text in the fixture's character type (bytes widened one for one, so
 // embedded NULs survive).
-template <class charT>
-std::basic_string<charT> text_of(const std::string& s)
-{
-   return std::basic_string<charT>(s.begin(), s.end());
-}
+using morvik_test::widen;
 
 std::string narrow_of(const std::wstring& s)
 {
@@ -89,7 +86,7 @@ protected:
 
    int compile(const std::string& pattern, int flags)
    {
-      m_pattern = text_of<charT>(pattern);
+      m_pattern = widen<charT>(pattern);
       return api::comp(&m_record, m_pattern.c_str(), flags);
    }
 
@@ -114,7 +111,7 @@ protected:
    std::string exec(const std::string& text, regsize_t n = 3, int eflags = 0)
    {
       reset_array();
-      m_text = text_of<charT>(text);
+      m_text = widen<charT>(text);
       return describe(api::exec(&m_record, m_text.c_str(), n, m_array, eflags));
    }
 
@@ -124,7 +121,7 @@ protected:
       reset_array();
       m_array[0].rm_so = so;
       m_array[0].rm_eo = eo;
-      m_text = text_of<charT>(text);
+      m_text = widen<charT>(text);
       return describe(api::exec(&m_record, m_text.c_str(), 2, m_array, eflags | REG_STARTEND));
    }
 
@@ -266,7 +263,7 @@ TYPED_TEST(CApi, FillsOnlyTheEntriesAsked)
    EXPECT_EQ(this->exec("abc", 1), "0,3 u u u");
    EXPECT_EQ(this->exec("abc", 4), "0,3 1,2 2,3 -1,-1");
    EXPECT_EQ(this->exec("abc", 0), "u u u u");
-   const auto text = text_of<TypeParam>("abc");
+   const auto text = widen<TypeParam>("abc");
    EXPECT_EQ(TestFixture::api::exec(&this->m_record, text.c_str(), 0, nullptr, 0), 0)
       << "with no entries asked the array is never touched";
    EXPECT_EQ(this->exec("abx", 4), "rc 1");
@@ -302,12 +299,12 @@ TYPED_TEST(CApi, StartEndRejectsARangeOutsideTheBuffer)
 
 TYPED_TEST(CApi, PendEndsThePatternAtReEndp)
 {
-   const auto pattern = text_of<TypeParam>("abcdef");
+   const auto pattern = widen<TypeParam>("abcdef");
    this->m_record.re_endp = pattern.c_str() + 3;
    ASSERT_EQ(TestFixture::api::comp(&this->m_record, pattern.c_str(), REG_EXTENDED | REG_PEND), 0);
    EXPECT_EQ(this->exec("xabcx"), "1,4 -1,-1 -1,-1 u");
 
-   const auto with_nul = text_of<TypeParam>(std::string("a\0b", 3));
+   const auto with_nul = widen<TypeParam>(std::string("a\0b", 3));
    this->m_record.re_endp = with_nul.c_str() + 3;
    ASSERT_EQ(TestFixture::api::comp(&this->m_record, with_nul.c_str(), REG_EXTENDED | REG_PEND), 0);
    EXPECT_EQ(this->exec_range(std::string("xa\0b", 4), 0, 4), "1,4 -1,-1 u u") << "a NUL in the pattern";
@@ -316,7 +313,7 @@ TYPED_TEST(CApi, PendEndsThePatternAtReEndp)
 
 TYPED_TEST(CApi, PendRejectsAnEndBeforeThePattern)
 {
-   const auto pattern = text_of<TypeParam>("abc");
+   const auto pattern = widen<TypeParam>("abc");
    this->m_record.re_endp = pattern.c_str();
    ASSERT_EQ(TestFixture::api::comp(&this->m_record, pattern.c_str() + 1, REG_EXTENDED | REG_PEND), REG_INVARG);
    EXPECT_EQ(this->m_record.re_magic, 0u);
@@ -484,7 +481,7 @@ TEST(RegErrorW, LongestMessageIsWidenedWhole)
    wchar_t buf[400];
    const std::string expected = re_detail::get_default_error_string(regex_constants::error_complexity);
    ASSERT_EQ(regerrorW(REG_ECOMPLEXITY, nullptr, buf, 400), expected.size() + 1);
-   EXPECT_EQ(std::wstring(buf), std::wstring(expected.begin(), expected.end()));
+   EXPECT_EQ(std::wstring(buf), widen(expected));
    buf[0] = L'#';
    EXPECT_EQ(regerrorW(REG_ECOMPLEXITY, nullptr, buf, static_cast<regsize_t>(expected.size())),
              expected.size() + 1);

@@ -14,6 +14,8 @@
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
 
+#include "widen.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -204,13 +206,7 @@ private:
       return *name == 0;
    }
 
-   static string_type widen(const char* s)
-   {
-      string_type r;
-      for (; *s; ++s)
-         r.push_back(static_cast<char_type>(static_cast<unsigned char>(*s)));
-      return r;
-   }
+   static string_type widen(const char* s) { return morvik_test::widen<char_type>(s); }
 
    struct syntax_table_type {
       char t[128];

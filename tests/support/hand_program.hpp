@@ -13,6 +13,8 @@
 
 #include <morvik/regex/v4/basic_regex.hpp>
 
+#include "widen.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,13 +102,7 @@ public:
       return n;
    }
    // An ASCII literal, widened for wide programs.
-   int lit(const char* s)
-   {
-      std::basic_string<charT> w;
-      for (; *s; ++s)
-         w.push_back(static_cast<charT>(static_cast<unsigned char>(*s)));
-      return literal(w);
-   }
+   int lit(const char* s) { return literal(morvik_test::widen<charT>(s)); }
    // A map set over the narrow codes listed in `members`.
    int set(const std::string& members)
    {

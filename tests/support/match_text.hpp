@@ -1,24 +1,16 @@
-// What the matching tests share: ASCII test text widened byte by byte, and
-// match results written as "b,e" offsets for comparison with a table.
+// What the matching tests share: test text widened byte by byte (widen.hpp),
+// and match results written as "b,e" offsets for comparison with a table.
 #ifndef MORVIK_TEST_MATCH_TEXT_HPP
 #define MORVIK_TEST_MATCH_TEXT_HPP
 
 #include <morvik/regex/v4/match_results.hpp>
 
+#include "widen.hpp"
+
 #include <cstddef>
 #include <string>
 
 namespace morvik_test {
-
-// Each byte becomes the code unit of its unsigned value, so bytes above 0x7F
-// never turn into negative wchar_t values on Linux.
-inline std::wstring widen(const std::string& s)
-{
-   std::wstring w;
-   for (unsigned char c : s)
-      w.push_back(static_cast<wchar_t>(c));
-   return w;
-}
 
 // Entries 0..size-1 as "b,e" offsets from `base`, "-" when unmatched;
 // "none" when the call found nothing.

@@ -3,7 +3,9 @@
 // for narrow and wide text.
 #include <morvik/regex/v4/regex_traits.hpp>
 
+#include "c_regex_traits_core.hpp"
 #include "latin1_locale.hpp"
+#include "widen.hpp"
 
 #include "char_type_names.hpp"
 
@@ -17,16 +19,16 @@
 
 namespace rd = morvik::re_detail;
 
-namespace {
-
-template <class charT>
-std::basic_string<charT> str(const char* s)
+// The tests' text helper: a byte above 0x7F becomes the code unit of its
+// unsigned value (0xE9, not a negative wchar_t), and a NUL is kept.
+TEST(TestText, WideningNeverSignExtends)
 {
-   std::basic_string<charT> r;
-   for (; *s; ++s)
-      r.push_back(static_cast<charT>(static_cast<unsigned char>(*s)));
-   return r;
+   const std::wstring w = morvik_test::widen(std::string("\xE9\x80\0\xFF", 4));
+   EXPECT_EQ(w, (std::wstring{wchar_t(0xE9), wchar_t(0x80), wchar_t(0), wchar_t(0xFF)}));
+   EXPECT_EQ(morvik_test::widen<char>("\xE9"), "\xE9");
 }
+
+namespace {
 
 template <class charT>
 class CTraits : public ::testing::Test {
@@ -37,7 +39,7 @@ protected:
 
    static mask_type classname(const char* name)
    {
-      const string_type n = str<charT>(name);
+      const string_type n = morvik_test::widen<charT>(name);
       return traits::lookup_classname(n.data(), n.data() + n.size());
    }
    static string_type collatename(const string_type& n)
@@ -113,15 +115,15 @@ TYPED_TEST(CTraits, ClassNamesWithHighCodesAreUnknown)
 TYPED_TEST(CTraits, CollatingNames)
 {
    typedef typename TestFixture::string_type string_type;
-   EXPECT_EQ(this->collatename(str<TypeParam>("tab")), str<TypeParam>("\t"));
-   EXPECT_EQ(this->collatename(str<TypeParam>("NUL")), string_type(1, TypeParam(0)));
-   EXPECT_EQ(this->collatename(str<TypeParam>("ch")), str<TypeParam>("ch"));
-   EXPECT_EQ(this->collatename(str<TypeParam>("left-square-bracket")), str<TypeParam>("["));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("tab")), morvik_test::widen<TypeParam>("\t"));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("NUL")), string_type(1, TypeParam(0)));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("ch")), morvik_test::widen<TypeParam>("ch"));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("left-square-bracket")), morvik_test::widen<TypeParam>("["));
    // A single character that is no name stands for itself.
-   EXPECT_EQ(this->collatename(str<TypeParam>("\xE9")), str<TypeParam>("\xE9"));
-   EXPECT_EQ(this->collatename(str<TypeParam>("q")), str<TypeParam>("q"));
-   EXPECT_EQ(this->collatename(str<TypeParam>("xy")), string_type());
-   EXPECT_EQ(this->collatename(str<TypeParam>("Tab")), string_type());
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("\xE9")), morvik_test::widen<TypeParam>("\xE9"));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("q")), morvik_test::widen<TypeParam>("q"));
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("xy")), string_type());
+   EXPECT_EQ(this->collatename(morvik_test::widen<TypeParam>("Tab")), string_type());
    EXPECT_EQ(this->collatename(string_type()), string_type());
 }
 
@@ -269,25 +271,50 @@ TYPED_TEST(CTraits, DigitValues)
 TYPED_TEST(CTraits, KeysInTheCLocaleAreTheTextItself)
 {
    typedef typename TestFixture::string_type string_type;
-   EXPECT_EQ(this->key(str<TypeParam>("a")), str<TypeParam>("a"));
+   EXPECT_EQ(this->key(morvik_test::widen<TypeParam>("a")), morvik_test::widen<TypeParam>("a"));
    // Exactly the initial buffer size, and well beyond it: the full key,
    // without the padding.
-   EXPECT_EQ(this->key(str<TypeParam>("0123456789")), str<TypeParam>("0123456789"));
-   EXPECT_EQ(this->key(str<TypeParam>("012345678")), str<TypeParam>("012345678"));
-   EXPECT_EQ(this->key(str<TypeParam>("01234567890")), str<TypeParam>("01234567890"));
-   const string_type alphabet = str<TypeParam>("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+   EXPECT_EQ(this->key(morvik_test::widen<TypeParam>("0123456789")), morvik_test::widen<TypeParam>("0123456789"));
+   EXPECT_EQ(this->key(morvik_test::widen<TypeParam>("012345678")), morvik_test::widen<TypeParam>("012345678"));
+   EXPECT_EQ(this->key(morvik_test::widen<TypeParam>("01234567890")), morvik_test::widen<TypeParam>("01234567890"));
+   const string_type alphabet = morvik_test::widen<TypeParam>("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
    EXPECT_EQ(this->key(alphabet), alphabet);
    EXPECT_EQ(this->key(string_type()), string_type());
    // The runtime sees a NUL-terminated copy: an embedded NUL ends the text.
-   string_type embedded = str<TypeParam>("ab");
+   string_type embedded = morvik_test::widen<TypeParam>("ab");
    embedded.insert(embedded.begin() + 1, TypeParam(0));
-   EXPECT_EQ(this->key(embedded), str<TypeParam>("a"));
+   EXPECT_EQ(this->key(embedded), morvik_test::widen<TypeParam>("a"));
 
-   EXPECT_EQ(this->primary(str<TypeParam>("ABC")), this->key(str<TypeParam>("abc")));
+   EXPECT_EQ(this->primary(morvik_test::widen<TypeParam>("ABC")), this->key(morvik_test::widen<TypeParam>("abc")));
    EXPECT_EQ(this->primary(string_type()), string_type(1, TypeParam(0)));
    TypeParam d = 1;
    EXPECT_EQ(rd::find_sort_syntax(&this->m_traits, &d), unsigned(rd::sort_C));
    EXPECT_EQ(d, TypeParam(0));
+}
+
+// Each sort-key syntax cuts the key alike for both widths (the key in the
+// "C" locale is the text itself), a fixed width from 128 up included: the
+// narrow traits hold it in a char and must not read it as negative.
+TYPED_TEST(CTraits, PrimaryKeysAreCutByTheDetectedSyntax)
+{
+   typedef typename TestFixture::traits      traits;
+   typedef typename TestFixture::string_type string_type;
+   const auto cut = [](const string_type& s, unsigned type, TypeParam delim) {
+      return rd::c_primary_key<traits>(s.data(), s.data() + s.size(), type, delim);
+   };
+   const string_type long_text(300, TypeParam('q'));
+   for (const unsigned width : {1u, 2u, 127u, 128u, 200u, 255u}) {
+      const TypeParam delim = static_cast<TypeParam>(static_cast<unsigned char>(width));
+      EXPECT_EQ(cut(long_text, rd::sort_fixed, delim), string_type(width, TypeParam('q'))) << width;
+   }
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("ab"), rd::sort_fixed, TypeParam(5)), morvik_test::widen<TypeParam>("ab"));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("ab;cd;"), rd::sort_delim, TypeParam(';')), morvik_test::widen<TypeParam>("ab"));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>(";ab"), rd::sort_delim, TypeParam(';')), morvik_test::widen<TypeParam>(";ab"));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("abc"), rd::sort_delim, TypeParam(';')), morvik_test::widen<TypeParam>("abc"));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("AbC"), rd::sort_C, TypeParam(0)), morvik_test::widen<TypeParam>("abc"));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("AbC"), rd::sort_unknown, TypeParam(0)), morvik_test::widen<TypeParam>("abc"));
+   EXPECT_EQ(cut(string_type(), rd::sort_fixed, TypeParam(3)), string_type(1, TypeParam(0)));
+   EXPECT_EQ(cut(morvik_test::widen<TypeParam>("ab"), rd::sort_fixed, TypeParam(0)), string_type(1, TypeParam(0)));
 }
 
 namespace {

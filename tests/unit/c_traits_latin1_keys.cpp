@@ -5,6 +5,7 @@
 #include <morvik/regex/v4/regex_traits.hpp>
 
 #include "latin1_locale.hpp"
+#include "widen.hpp"
 
 #include "char_type_names.hpp"
 
@@ -18,14 +19,6 @@
 
 namespace {
 
-template <class charT>
-std::basic_string<charT> str(const char* s)
-{
-   std::basic_string<charT> r;
-   for (; *s; ++s)
-      r.push_back(static_cast<charT>(static_cast<unsigned char>(*s)));
-   return r;
-}
 
 int sign(int v)
 {
@@ -69,8 +62,8 @@ TYPED_TEST(Latin1Keys, KeysCollateAsTheRuntimeDoes)
    MORVIK_REQUIRE_LATIN1(this->m_locale);
    for (const char* a : words) {
       for (const char* b : words) {
-         const auto sa = str<TypeParam>(a);
-         const auto sb = str<TypeParam>(b);
+         const auto sa = morvik_test::widen<TypeParam>(a);
+         const auto sb = morvik_test::widen<TypeParam>(b);
          EXPECT_EQ(sign(this->key(sa).compare(this->key(sb))), sign(runtime_coll(sa, sb)))
             << "'" << a << "' vs '" << b << "'";
       }
@@ -80,17 +73,17 @@ TYPED_TEST(Latin1Keys, KeysCollateAsTheRuntimeDoes)
 TYPED_TEST(Latin1Keys, PrimaryKeysIgnoreCaseAndAccents)
 {
    MORVIK_REQUIRE_LATIN1(this->m_locale);
-   const auto e = this->primary(str<TypeParam>("e"));
+   const auto e = this->primary(morvik_test::widen<TypeParam>("e"));
    EXPECT_FALSE(e.empty());
-   EXPECT_EQ(this->primary(str<TypeParam>("E")), e);
-   EXPECT_EQ(this->primary(str<TypeParam>("\xE9")), e);
-   EXPECT_EQ(this->primary(str<TypeParam>("\xC9")), e);
-   EXPECT_NE(this->primary(str<TypeParam>("f")), e);
-   EXPECT_EQ(this->primary(str<TypeParam>("\xC9t\xE9")), this->primary(str<TypeParam>("ete")));
-   EXPECT_NE(this->primary(str<TypeParam>("\xC9t\xE9")), this->primary(str<TypeParam>("etf")));
+   EXPECT_EQ(this->primary(morvik_test::widen<TypeParam>("E")), e);
+   EXPECT_EQ(this->primary(morvik_test::widen<TypeParam>("\xE9")), e);
+   EXPECT_EQ(this->primary(morvik_test::widen<TypeParam>("\xC9")), e);
+   EXPECT_NE(this->primary(morvik_test::widen<TypeParam>("f")), e);
+   EXPECT_EQ(this->primary(morvik_test::widen<TypeParam>("\xC9t\xE9")), this->primary(morvik_test::widen<TypeParam>("ete")));
+   EXPECT_NE(this->primary(morvik_test::widen<TypeParam>("\xC9t\xE9")), this->primary(morvik_test::widen<TypeParam>("etf")));
    // Primary keys still order letters.
-   EXPECT_LT(this->primary(str<TypeParam>("d")), e);
-   EXPECT_LT(e, this->primary(str<TypeParam>("f")));
+   EXPECT_LT(this->primary(morvik_test::widen<TypeParam>("d")), e);
+   EXPECT_LT(e, this->primary(morvik_test::widen<TypeParam>("f")));
    // Never empty, whatever the shape of the keys.
    EXPECT_FALSE(this->primary(typename TestFixture::string_type()).empty());
 }
@@ -99,7 +92,7 @@ TYPED_TEST(Latin1Keys, FirstCallsFromManyThreadsAgree)
 {
    MORVIK_REQUIRE_LATIN1(this->m_locale);
    // Whichever thread runs the sort-key analysis, all see its result.
-   const auto text = str<TypeParam>("\xC9l\xE8ve");
+   const auto text = morvik_test::widen<TypeParam>("\xC9l\xE8ve");
    std::vector<typename TestFixture::string_type> results(8);
    std::vector<std::thread> threads;
    for (std::size_t i = 0; i < results.size(); ++i)
@@ -108,5 +101,5 @@ TYPED_TEST(Latin1Keys, FirstCallsFromManyThreadsAgree)
       t.join();
    for (const auto& r : results)
       EXPECT_EQ(r, results[0]);
-   EXPECT_EQ(results[0], this->primary(str<TypeParam>("eleve")));
+   EXPECT_EQ(results[0], this->primary(morvik_test::widen<TypeParam>("eleve")));
 }

@@ -4,6 +4,7 @@
 #include <morvik/regex/v4/basic_regex.hpp>
 
 #include "ascii_traits.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_P(Errors, ThrownWithCodePositionAndMessage)
 TEST_P(Errors, SameThroughTheCRuntimeTraits)
 {
    const error_case& c = GetParam();
-   const std::wstring w(c.pattern.begin(), c.pattern.end());
+   const std::wstring w = morvik_test::widen(c.pattern);
    try {
       morvik::wregex e(w.data(), w.data() + w.size(), c.flags);
       FAIL() << "compiled: " << c.pattern;

@@ -5,6 +5,7 @@
 
 #include "ascii_traits.hpp"
 #include "program_builder.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,7 @@ struct layout_case {
    std::vector<int>         kinds;
 };
 
-std::wstring widen(const std::string& s)
-{
-   return std::wstring(s.begin(), s.end());
-}
+using morvik_test::widen;
 
 const layout_case layout_cases[] = {
    // Perl group: the implicit startmark(0), never closed.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "system_regex_names.hpp"
+#include "widen.hpp"
 
 #include <morvik/cregex.hpp>
 
@@ -183,13 +184,7 @@ void options_for(const suite_case& c, rc::syntax_option_type& opts, rc::match_fl
 
 // Each byte of a case becomes the code unit of the same value, so that the
 // wide engine sees the text the narrow one sees.
-std::wstring widen(const std::string& s)
-{
-   std::wstring out;
-   for (char ch : s)
-      out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-   return out;
-}
+using morvik_test::widen;
 
 // The engine's answer in the suites' notation, for either character type.
 // Every exception is turned into an answer, so that one bad case cannot end

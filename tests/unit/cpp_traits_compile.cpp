@@ -1,8 +1,8 @@
-// Compiling through the locale traits.  Until the matcher lands, the
-// comparison with the C-runtime traits is made on what the compiler
-// produces: status, group count, start map, restart kind and whether the
-// expression can match empty must be the same for one table of patterns
-// compiled with either traits.  A catalog that redefines syntax characters
+// Compiling through the locale traits, compared with the C-runtime traits
+// on what the compiler produces (cpp_traits_versus_c_traits.cpp compares
+// matches): status, group count, start map, restart kind and the empty-match
+// mask must be the same for one table of patterns compiled with either
+// traits.  A catalog that redefines syntax characters
 // changes how the compiler reads a pattern.
 #include <morvik/regex/v4/basic_regex.hpp>
 #include <morvik/regex/v4/cpp_regex_traits.hpp>

@@ -1,18 +1,11 @@
 // One table, both traits: every pattern compiled with the locale traits
 // must match as it does with the C-runtime traits, in the "C" locale and in
 // a Latin-1 locale, and differ only where the locale classifies a
-// character differently from the C runtime.
-//
-// TODO(matcher): the body needs regex_search and match_results, which land
-// with the matcher (v4/perl_matcher.hpp).  Once they are on main, merge it,
-// turn the `#if 0` below into `#if 1`, and move the table to the engine's
-// shared test tables when those exist.  Until then the test reports itself
-// skipped; cpp_traits_compile.cpp compares what the compiler produces.
+// character differently from the C runtime.  cpp_traits_compile.cpp
+// compares what the compiler produces with each.
 #include <morvik/regex.hpp>
 
 #include <gtest/gtest.h>
-
-#if 0 // TODO(matcher): enable when regex_search lands
 
 #include "latin1_locale.hpp"
 #include "std_latin1_locale.hpp"
@@ -54,7 +47,9 @@ const search_case s_cases[] = {
    {"\\bfoo\\b", rc::perl, "a foo b", 2, 5},
    {"x|y", rc::basic, "x|y", 0, 3},
    {"[^[:punct:]]", rc::perl, "!?a", 2, 3},
-   {"\\x{e9}", rc::perl, "caf\xE9", 3, 4},
+   // A byte above 0x7F is written \xE9 in a narrow pattern; \x{e9} is
+   // refused (see TheyRefuseTheSameEscapes).
+   {"\\xE9", rc::perl, "caf\xE9", 3, 4},
    {"nothing", rc::perl, "here", -1, -1},
 };
 
@@ -99,6 +94,18 @@ TEST(TraitsAgree, InALatin1Locale)
    std::locale::global(previous);
 }
 
+// Braced hexadecimal escapes in narrow patterns stop at 0x7F, whatever
+// the traits: the parser refuses them before the traits see a character.
+TEST(TraitsAgree, TheyRefuseTheSameEscapes)
+{
+   for (const char* p : {"\\x{e9}", "\\x{80}", "[\\x{e9}]"}) {
+      c_regex c;
+      cpp_regex cpp;
+      EXPECT_EQ(c.set_expression(p), static_cast<unsigned>(rc::error_badbrace)) << p;
+      EXPECT_EQ(cpp.set_expression(p), static_cast<unsigned>(rc::error_badbrace)) << p;
+   }
+}
+
 TEST(TraitsAgree, TheyDifferWhereTheLocaleClassifiesDifferently)
 {
    // A std::locale that counts '@' as a letter; the C runtime does not.
@@ -121,12 +128,3 @@ TEST(TraitsAgree, TheyDifferWhereTheLocaleClassifiesDifferently)
    EXPECT_EQ(search<cpp_regex>(c), std::make_pair(1, 2));
    std::locale::global(previous);
 }
-
-#else
-
-TEST(TraitsAgree, BothTraitsOnOneTable)
-{
-   GTEST_SKIP() << "needs the matcher (regex_search): enable the comparison when it lands";
-}
-
-#endif

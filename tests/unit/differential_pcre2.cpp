@@ -25,6 +25,8 @@
 // prints the pattern and the subject.
 #include <morvik/regex.hpp>
 
+#include "widen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -503,7 +505,7 @@ std::uint64_t seed(std::uint64_t base)
    return base + (s ? std::strtoull(s, nullptr, 10) : 0);
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+using morvik_test::widen;
 
 TEST(Differential, AgreesWithPcre2)
 {

@@ -5,6 +5,8 @@
 // reads: every pattern is copied into a buffer of exactly its length).
 #include <morvik/regex.hpp>
 
+#include "widen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -133,14 +135,7 @@ const error_case error_cases[] = {
    {"[[.a.", rc::basic, rc::error_collate, 3, nullptr, false},
 };
 
-template <class charT>
-std::basic_string<charT> widen(const char* s)
-{
-   std::basic_string<charT> r;
-   for (; *s; ++s)
-      r.push_back(static_cast<charT>(static_cast<unsigned char>(*s)));
-   return r;
-}
+using morvik_test::widen;
 
 // The pattern in a heap block of exactly its length, so that a read past
 // its end is caught by the address sanitizer.

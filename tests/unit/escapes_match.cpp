@@ -15,15 +15,7 @@ namespace rc = morvik::regex_constants;
 namespace {
 
 using morvik_test::describe;
-
-template <class charT>
-std::basic_string<charT> widen(const std::string& s)
-{
-   std::basic_string<charT> r;
-   for (unsigned char c : s)
-      r.push_back(static_cast<charT>(c));
-   return r;
-}
+using morvik_test::widen;
 
 template <class charT>
 std::string search(const std::basic_string<charT>& pattern, rc::syntax_option_type syntax,

@@ -6,6 +6,7 @@
 #include <morvik/regex.hpp>
 
 #include "program_builder.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,7 @@ using test_support::program_builder;
 
 namespace {
 
-template <class charT>
-std::basic_string<charT> widen(const std::string& s)
-{
-   std::basic_string<charT> r;
-   for (unsigned char c : s)
-      r.push_back(static_cast<charT>(c));
-   return r;
-}
+using morvik_test::widen;
 
 template <class charT>
 std::string search(const std::basic_string<charT>& pattern, rc::syntax_option_type syntax,

@@ -9,6 +9,8 @@
 // text over the C-runtime traits.
 #include <morvik/regex.hpp>
 
+#include "widen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -48,21 +50,15 @@ struct xay_engine {
    results_type             m;
 
    explicit xay_engine(const std::string& pattern)
-      : text(widen_to<charT>("xay")), e(widen_to<charT>(pattern))
+      : text(morvik_test::widen<charT>("xay")), e(morvik_test::widen<charT>(pattern))
    {
       const bool found = morvik::regex_search(text.c_str(), text.c_str() + text.size(), m, e);
       EXPECT_TRUE(found) << pattern;
    }
 
-   template <class C>
-   static std::basic_string<C> widen_to(const std::string& s)
-   {
-      return std::basic_string<C>(s.begin(), s.end());
-   }
-
    std::string run(const std::string& fmt, match_flag_type flags) const
    {
-      const std::basic_string<charT> f = widen_to<charT>(fmt);
+      const std::basic_string<charT> f = morvik_test::widen<charT>(fmt);
       std::basic_string<charT> through_results = m.format(f.c_str(), flags, e);
       std::basic_string<charT> exact = format_exact<charT>(m, f, flags, e);
       EXPECT_EQ(through_results, exact) << "NUL-terminated and exact ranges disagree on " << fmt;

@@ -3,6 +3,7 @@
 // or a clean error (regex_error while compiling, runtime_error from a
 // matcher limit), narrow and wide.
 #include "pathological_patterns.hpp"
+#include "widen.hpp"
 
 #include <morvik/regex.hpp>
 
@@ -47,7 +48,7 @@ std::string outcome(const std::basic_string<charT>& pattern, rc::syntax_option_t
    }
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+using morvik_test::widen;
 
 class Pathological : public ::testing::TestWithParam<morvik_test::pathological_case> {};
 

@@ -5,6 +5,7 @@
 #include <morvik/regex.hpp>
 
 #include "program_builder.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -279,9 +280,7 @@ TEST_P(PerlErrors, ThrownWithCodePositionAndMessage)
    for (int wide = 0; wide < 2; ++wide) {
       try {
          if (wide) {
-            const std::string n(c.pattern);
-            const std::wstring w(n.begin(), n.end());
-            morvik::wregex e(w, c.flags);
+            morvik::wregex e(morvik_test::widen(c.pattern), c.flags);
          } else {
             morvik::regex e(c.pattern, c.flags);
          }
@@ -471,9 +470,8 @@ TEST_P(EmacsCodes, Search)
    const bool found = morvik::regex_search(text, m, e);
    EXPECT_EQ(found ? static_cast<int>(m.position(0)) : -1, c.at);
 
-   const std::string p(c.pattern);
-   const morvik::wregex we(std::wstring(p.begin(), p.end()), emacs);
-   const std::wstring wtext(text.begin(), text.end());
+   const morvik::wregex we(morvik_test::widen(c.pattern), emacs);
+   const std::wstring wtext = morvik_test::widen(text);
    morvik::wsmatch wm;
    const bool wfound = morvik::regex_search(wtext, wm, we);
    EXPECT_EQ(wfound ? static_cast<int>(wm.position(0)) : -1, c.at);

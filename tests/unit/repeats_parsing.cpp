@@ -8,6 +8,7 @@
 #include <morvik/regex/v4/regex_traits.hpp>
 
 #include "ascii_traits.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,7 @@ TEST_P(RepeatLayout, NodesAndBounds)
    EXPECT_EQ(describe(n.get_first_state()), c.program) << c.pattern;
    expect_links_sound(n.get_first_state(), c.pattern);
    // Wide programs have the same shape, through the C-runtime traits too.
-   const std::string p = c.pattern;
-   const std::wstring w(p.begin(), p.end());
+   const std::wstring w = morvik_test::widen(c.pattern);
    const morvik::wregex cw(w.c_str(), w.c_str() + w.size(), c.flags);
    std::vector<int> expected, wide;
    for (const re_syntax_base* s = n.get_first_state(); s; s = s->next.p)

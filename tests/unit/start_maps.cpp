@@ -7,6 +7,7 @@
 
 #include "ascii_traits.hpp"
 #include "program_builder.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,7 @@ TEST(StartMaps, TheExpressionsNullMaskIsAllOrNothing)
    };
    for (const auto& c : cases) {
       const narrow_regex narrow(c.pattern);
-      const std::string p(c.pattern);
-      const wide_regex wide(std::wstring(p.begin(), p.end()));
+      const wide_regex wide(morvik_test::widen(c.pattern));
       EXPECT_EQ(narrow.can_be_null(), c.mask) << c.pattern;
       EXPECT_EQ(narrow.get_data().m_can_be_null, c.mask) << c.pattern;
       EXPECT_EQ(wide.can_be_null(), c.mask) << c.pattern;

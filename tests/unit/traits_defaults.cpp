@@ -4,6 +4,7 @@
 #include <morvik/regex/v4/regex_traits.hpp>
 
 #include "char_type_names.hpp"
+#include "widen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -269,13 +270,13 @@ TEST(DefaultClassId, SortedTableOfTwentyOneNames)
                                   "u",     "unicode", "upper", "v",   "w",     "word",  "xdigit"};
    for (int i = 0; i < 21; ++i) {
       const std::string n(names[i]);
-      const std::wstring w(n.begin(), n.end());
+      const std::wstring w = morvik_test::widen(n);
       EXPECT_EQ(rd::get_default_class_id(n.data(), n.data() + n.size()), i) << n;
       EXPECT_EQ(rd::get_default_class_id(w.data(), w.data() + w.size()), i) << n;
    }
    for (const char* unknown : {"", "ALPHA", "Alpha", "alphabet", "alph", "a", "z", "words", "xdigits", "\x80"}) {
       const std::string n(unknown);
-      const std::wstring w(n.begin(), n.end());
+      const std::wstring w = morvik_test::widen(n);
       EXPECT_EQ(rd::get_default_class_id(n.data(), n.data() + n.size()), -1) << n;
       EXPECT_EQ(rd::get_default_class_id(w.data(), w.data() + w.size()), -1) << n;
    }

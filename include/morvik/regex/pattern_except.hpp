@@ -2,6 +2,8 @@
  * regex_error: the exception a failed compile throws.  It carries the error
  * code and the offset in the pattern (in characters) where the error was
  * found, and its what() text is the full message, context marker included.
+ *
+ * Tested in tests/unit/flags_and_errors.cpp.
  */
 #ifndef MORVIK_REGEX_PATTERN_EXCEPT_HPP
 #define MORVIK_REGEX_PATTERN_EXCEPT_HPP

@@ -17,6 +17,9 @@
  * so a call made after the record is gone (from a static destructor, or on
  * a thread still running at exit) gets a freshly built object that is not
  * cached instead of touching a destroyed map.
+ *
+ * Tested in tests/unit/object_cache.cpp; under threads,
+ * tests/unit/cpp_traits_threads.cpp.
  */
 #ifndef MORVIK_REGEX_PENDING_OBJECT_CACHE_HPP
 #define MORVIK_REGEX_PENDING_OBJECT_CACHE_HPP

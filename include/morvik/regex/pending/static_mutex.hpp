@@ -6,6 +6,9 @@
  * are still being built.  Taking it is one interlocked compare-exchange;
  * a waiter gives up its time slice and tries again.  It is not recursive:
  * a thread must never take a mutex it already holds through another holder.
+ *
+ * Tested in tests/unit/block_cache.cpp; under threads,
+ * tests/api/block_cache_mt.cpp.
  */
 #ifndef MORVIK_REGEX_PENDING_STATIC_MUTEX_HPP
 #define MORVIK_REGEX_PENDING_STATIC_MUTEX_HPP

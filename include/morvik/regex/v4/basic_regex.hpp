@@ -12,8 +12,12 @@
  *
  * named_subexpressions maps capture names to group numbers.  Names are
  * identified only by hash_value_from_capture_name, whose values start at
- * 10000, so one integer field of a node can hold either a group number or
- * a name hash.
+ * first_name_hash (10000), so one integer field of a node can hold either
+ * a group number or a name hash.
+ *
+ * Tested in tests/unit/expression_object.cpp (handles, sharing, the name
+ * table), tests/unit/start_maps.cpp (the maps and can_be_null); through the
+ * library, tests/api/matcher_search.cpp.
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_HPP
@@ -58,14 +62,14 @@ inline std::uint32_t capture_name_char_value(charT c)
    return static_cast<std::uint32_t>(c);
 }
 
-// Hash of a capture name, in 10000..2147483645.
+// Hash of a capture name, in first_name_hash..2147483645.
 template <class charT>
 inline int hash_value_from_capture_name(const charT* i, const charT* j)
 {
    std::uint32_t seed = 0;
    for (; i != j; ++i)
       seed ^= capture_name_char_value(*i) + 0x9E3779B9u + (seed << 6) + (seed >> 2);
-   return static_cast<int>(seed % 2147473646u) + 10000;
+   return static_cast<int>(seed % (2147483646u - static_cast<std::uint32_t>(first_name_hash))) + first_name_hash;
 }
 
 // Names of marked sub-expressions, kept as (group number, name hash)

@@ -24,6 +24,10 @@
  * nesting is bounded (max_analysis_depth): past the bound, or
  * wherever the analysis cannot decide, every character is marked possible,
  * which only costs search speed.
+ *
+ * Tested in tests/unit/builder_sealing.cpp (nodes, sealing and its errors),
+ * tests/unit/start_maps.cpp, tests/unit/char_sets.cpp and
+ * tests/unit/compiler_layout.cpp (the programs built).
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_CREATOR_HPP
@@ -757,14 +761,15 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
          const int idx = static_cast<re_brace*>(state)->index;
          if (idx < 0) {
             const long long n = -static_cast<long long>(idx) - 1;
-            if (n >= 10000 && m_pdata->get_id(static_cast<int>(n)) <= 0)
+            if (n >= first_name_hash && m_pdata->get_id(static_cast<int>(n)) <= 0)
                build_error("Encountered a forward reference to a marked sub-expression that does not exist.");
          }
       } else if (state->type == syntax_element_recurse) {
          re_recurse* rec = static_cast<re_recurse*>(state);
          std::ptrdiff_t idx = rec->alt.i;
-         // Name hashes start at 10000 itself (the empty name hashes to it).
-         if (idx >= 10000)
+         // Name hashes start at first_name_hash itself (the empty name
+         // hashes to it).
+         if (idx >= first_name_hash)
             idx = m_pdata->get_id(static_cast<int>(idx));
          // A name that no group bears looks up as -1: it must not reach a
          // look-ahead's startmark of that index.

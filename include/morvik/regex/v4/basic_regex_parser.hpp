@@ -30,6 +30,11 @@
  * end), and unless no_except is in force a regex_error is thrown.
  *
  * Limit: groups nest at most max_nesting_depth levels (see parse_all).
+ *
+ * Tested in tests/unit/compiler_layout.cpp and
+ * tests/unit/compiler_errors.cpp (the core),
+ * tests/unit/repeats_parsing.cpp, tests/unit/escapes_*.cpp,
+ * tests/unit/perlext_parse.cpp; end to end, tests/unit/conformance.cpp.
  */
 #ifndef MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP
 #define MORVIK_REGEX_V4_BASIC_REGEX_PARSER_HPP
@@ -169,7 +174,6 @@ protected:
    bool check_conditional(const perl_group_state& g);
 
    // Escapes and bracket expressions.
-   enum : int { first_name_hash = 10000 }; // back-reference indexes from here on are name hashes
    bool parse_class_escape(bool negate);
    bool parse_property_escape(bool negate);
    bool parse_extended_backref();
@@ -1005,7 +1009,7 @@ bool basic_regex_parser<charT, traits>::parse_property_escape(bool negate)
 // Whether a back-reference may name group n: it must exist and be closed.
 // Groups 1 to 31 are told by the 32-bit m_backrefs; a larger number is
 // accepted once the builder has written that group's end mark.  Numbers
-// from 10000 on cannot name a group at all: a back-reference node reads
+// from first_name_hash on cannot name a group at all: a back-reference node reads
 // them as name hashes.
 template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::group_closed(long long n) const

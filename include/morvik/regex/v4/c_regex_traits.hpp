@@ -13,6 +13,10 @@
  * The engine sees these classes through default_wrapper, which adds the
  * operations they lack (syntax types, toi, error texts, two-argument
  * translate) from the default tables.
+ *
+ * Tested in tests/unit/c_traits.cpp, tests/unit/c_traits_latin1_keys.cpp
+ * and tests/unit/cpp_traits_versus_c_traits.cpp; the exported members,
+ * tests/api/traits_api.cpp.
  */
 #ifndef MORVIK_REGEX_V4_C_REGEX_TRAITS_HPP
 #define MORVIK_REGEX_V4_C_REGEX_TRAITS_HPP

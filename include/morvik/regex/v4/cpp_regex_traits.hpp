@@ -24,6 +24,10 @@
  *
  * Only the char layer is exported; the rest is built into the library for
  * its own use (RegEx and the algorithms over it).
+ *
+ * Tested in tests/unit/cpp_traits*.cpp (tables, catalogs, compiling,
+ * threads, the comparison with the C-runtime traits); the exported layer,
+ * tests/api/cpp_traits_api.cpp and tests/api/cpp_traits_client.cpp.
  */
 #ifndef MORVIK_REGEX_V4_CPP_REGEX_TRAITS_HPP
 #define MORVIK_REGEX_V4_CPP_REGEX_TRAITS_HPP

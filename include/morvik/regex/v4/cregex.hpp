@@ -9,6 +9,10 @@
  * header as it is.  C++ sees the same declarations inside namespace morvik,
  * with C linkage, so the exported names are the bare function names.
  * After the C part, C++ alone sees the RegEx class.
+ *
+ * Tested in tests/api/posix_api.cpp, tests/api/posix_api_mt.cpp,
+ * tests/api/regex_class.cpp and tests/api/file_search.cpp; the shared core,
+ * tests/unit/posix_api_core.cpp; as C99, tests/c/main.c.
  */
 #ifndef MORVIK_REGEX_V4_CREGEX_HPP
 #define MORVIK_REGEX_V4_CREGEX_HPP

@@ -1,6 +1,8 @@
 /*
  * Error codes.  The numbers are part of the interface: the C functions map
  * them to their REG_ codes and the RegEx class returns them.
+ *
+ * Tested in tests/unit/flags_and_errors.cpp.
  */
 #ifndef MORVIK_REGEX_V4_ERROR_TYPE_HPP
 #define MORVIK_REGEX_V4_ERROR_TYPE_HPP

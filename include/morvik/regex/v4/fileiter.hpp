@@ -26,6 +26,10 @@
  * listing, so an iterator is a single-pass input position.
  *
  * Views, iterators and listings belong to one thread at a time.
+ *
+ * Tested in tests/unit/paged_file_view.cpp,
+ * tests/unit/wildcard_listing.cpp; as a client links them,
+ * tests/api/file_access.cpp.
  */
 #ifndef MORVIK_REGEX_V4_FILEITER_HPP
 #define MORVIK_REGEX_V4_FILEITER_HPP

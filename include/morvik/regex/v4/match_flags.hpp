@@ -2,6 +2,9 @@
  * Match and format flags: one unsigned 32-bit set passed to every matching
  * and formatting operation.  The values are fixed; the format flags share
  * the word with the match flags above match_max.
+ *
+ * Tested in tests/unit/flags_and_errors.cpp (the values); their effects
+ * with the matcher, tests/unit/matcher_programs.cpp.
  */
 #ifndef MORVIK_REGEX_V4_MATCH_FLAGS_HPP
 #define MORVIK_REGEX_V4_MATCH_FLAGS_HPP

@@ -14,6 +14,8 @@
  *
  * Under match_extra every range a group captured is also kept, in order
  * (captures()); the matcher truncates that history when it backtracks.
+ *
+ * Tested in tests/unit/match_results.cpp.
  */
 #ifndef MORVIK_REGEX_V4_MATCH_RESULTS_HPP
 #define MORVIK_REGEX_V4_MATCH_RESULTS_HPP

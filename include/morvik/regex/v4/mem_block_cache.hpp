@@ -6,6 +6,9 @@
  * list is last-in first-out, threaded through the first word of each free
  * block, holds at most 16 blocks (64 KiB idle) and is guarded by a
  * static_mutex, so it needs no run-time construction.
+ *
+ * Tested in tests/unit/block_cache.cpp; under eight threads,
+ * tests/api/block_cache_mt.cpp.
  */
 #ifndef MORVIK_REGEX_V4_MEM_BLOCK_CACHE_HPP
 #define MORVIK_REGEX_V4_MEM_BLOCK_CACHE_HPP

@@ -29,6 +29,13 @@
  * This header declares the matcher; perl_matcher_common.hpp holds set-up,
  * the search drivers and the single-state tests, and
  * perl_matcher_non_recursive.hpp the stack, the main loop and the groups.
+ *
+ * Tested in tests/unit/matcher_programs.cpp (hand-built programs),
+ * tests/unit/repeats_matching.cpp, tests/unit/perlext_match.cpp,
+ * tests/unit/escapes_match.cpp, tests/unit/reversed_matches.cpp,
+ * tests/unit/fuzz_regressions.cpp, tests/unit/differential_pcre2.cpp,
+ * tests/unit/conformance.cpp; through the library,
+ * tests/api/matcher_search.cpp and tests/api/matcher_sweep.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_HPP
 #define MORVIK_REGEX_V4_PERL_MATCHER_HPP
@@ -420,8 +427,6 @@ private:
    // bytes as the extra blocks of the record stack.
    static constexpr std::ptrdiff_t max_copied_entries =
       static_cast<std::ptrdiff_t>(std::size_t(max_extra_blocks) * mem_block_size / sizeof(sub_match<BidiIterator>));
-   // Back-reference and condition indexes from here up are name hashes.
-   enum { hash_value_threshold = 10000 };
 
    void construct_init(const regex_type& e, match_flag_type f);
    void estimate_max_state_count();

@@ -11,6 +11,9 @@
  * since unwinding restores what matters.
  *
  * Included by perl_matcher.hpp; not meant to be included on its own.
+ *
+ * Tested in with the rest of the matcher (see perl_matcher.hpp); the search
+ * drivers chiefly in tests/unit/matcher_programs.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_COMMON_HPP
 #define MORVIK_REGEX_V4_PERL_MATCHER_COMMON_HPP
@@ -417,7 +420,7 @@ template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
 {
    int index = static_cast<const re_brace*>(pstate)->index;
-   if (index >= hash_value_threshold) {
+   if (index >= first_name_hash) {
       // A name: the first group of that name that matched, else the last.
       named_subexpressions::range_type r = re.get_data().equal_range(index);
       if (r.first == r.second)
@@ -663,7 +666,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_assert_backref()
    if (index == assert_never)
       return false;
    if (index > 0) {
-      if (index >= hash_value_threshold) {
+      if (index >= first_name_hash) {
          named_subexpressions::range_type r = re.get_data().equal_range(index);
          for (; r.first != r.second && !result; ++r.first)
             result = (*m_presult)[r.first->index].matched;
@@ -678,7 +681,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_assert_backref()
          result = false;
       } else if (index == assert_in_any_recursion) {
          result = true;
-      } else if (idx >= hash_value_threshold) {
+      } else if (idx >= first_name_hash) {
          const int top = recursion_stack.back().idx;
          named_subexpressions::range_type r = re.get_data().equal_range(idx);
          for (; r.first != r.second && !result; ++r.first)

@@ -22,6 +22,10 @@
  * capture records pushed again below the point where matching resumes.
  *
  * Included by perl_matcher.hpp; not meant to be included on its own.
+ *
+ * Tested in with the rest of the matcher (see perl_matcher.hpp); the stack
+ * and its limits chiefly in tests/unit/matcher_programs.cpp and
+ * tests/unit/repeats_matching.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP
 #define MORVIK_REGEX_V4_PERL_MATCHER_NON_RECURSIVE_HPP

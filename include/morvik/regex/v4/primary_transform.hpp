@@ -12,6 +12,9 @@
  *
  * Generic over the traits class: the C-runtime traits and the locale traits
  * both run it over their own `transform`.
+ *
+ * Tested in tests/unit/c_traits.cpp (SortSyntax),
+ * tests/unit/c_traits_latin1_keys.cpp, tests/unit/cpp_traits.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PRIMARY_TRANSFORM_HPP
 #define MORVIK_REGEX_V4_PRIMARY_TRANSFORM_HPP

@@ -2,6 +2,8 @@
  * abstract_protected_call: an exported interface for running a piece of
  * work through a single virtual call.  Nothing in the library derives from
  * it or calls it; it is kept for clients built against it.
+ *
+ * Tested in only compiled, by tests/headers/every_header.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PROTECTED_CALL_HPP
 #define MORVIK_REGEX_V4_PROTECTED_CALL_HPP

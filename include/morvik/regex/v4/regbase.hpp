@@ -7,6 +7,8 @@
  * syntax group, bits 8..12 mean different things in the Perl and the basic
  * group, and the bits from 16 up mean the same everywhere.
  * `regex_constants` repeats the names users spell most often.
+ *
+ * Tested in tests/unit/flags_and_errors.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGBASE_HPP
 #define MORVIK_REGEX_V4_REGBASE_HPP

@@ -25,6 +25,9 @@
  *
  * The format string is read as contiguous characters (a pointer range):
  * numbers are read through the traits' toi, which takes pointers.
+ *
+ * Tested in tests/unit/format_strings.cpp; through the algorithms,
+ * tests/api/algorithms.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_FORMAT_HPP
 #define MORVIK_REGEX_V4_REGEX_FORMAT_HPP

@@ -10,6 +10,8 @@
  * match whose end is not after its start counts as empty (the matcher
  * refuses the reversed ones \K inside a look-around would make), so the
  * scan always moves on.
+ *
+ * Tested in tests/api/algorithms.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_GREP_HPP
 #define MORVIK_REGEX_V4_REGEX_GREP_HPP

@@ -16,6 +16,8 @@
  * reversed one (the matcher refuses those \K inside a look-around would
  * make): no match ends before the position its attempt began at, so the
  * search that goes on from its end cannot find it again.
+ *
+ * Tested in tests/api/algorithms.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_ITERATOR_HPP
 #define MORVIK_REGEX_V4_REGEX_ITERATOR_HPP

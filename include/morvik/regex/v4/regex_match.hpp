@@ -4,6 +4,8 @@
  * Each call builds a matcher on the caller's stack and runs match() once:
  * the match must start at the first character and end at the last.
  * Forms without a result object use a local one.
+ *
+ * Tested in tests/api/matcher_search.cpp, tests/unit/matcher_programs.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_MATCH_HPP
 #define MORVIK_REGEX_V4_REGEX_MATCH_HPP

@@ -6,6 +6,8 @@
  * 1024 bytes), so appending is amortised constant time.  While a program is
  * being built its links are byte offsets, which survive both growth (the
  * block may move) and insertion (bytes after the insertion point move up).
+ *
+ * Tested in tests/unit/raw_storage.cpp, tests/unit/platform.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_RAW_BUFFER_HPP
 #define MORVIK_REGEX_V4_REGEX_RAW_BUFFER_HPP

@@ -12,6 +12,8 @@
  * start of this one.  Were a match to start before the previous one ended
  * (\K inside a look-behind could do that; the matcher refuses it), the
  * reversed piece would not be copied: nothing lies between the two.
+ *
+ * Tested in tests/api/algorithms.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_REPLACE_HPP
 #define MORVIK_REGEX_V4_REGEX_REPLACE_HPP

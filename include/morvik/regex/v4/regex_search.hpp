@@ -5,6 +5,8 @@
  * returns its answer; the result object receives the match.  An
  * expression whose options carry failbit is refused without a matcher.
  * Forms without a result object use a local one.
+ *
+ * Tested in tests/api/matcher_search.cpp, tests/unit/matcher_programs.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_SEARCH_HPP
 #define MORVIK_REGEX_V4_REGEX_SEARCH_HPP

@@ -11,6 +11,8 @@
  * to the end of the last match used, or nothing once the final field is
  * written.  At most max_split fields are written; a count of 0 writes
  * nothing and leaves the string as it was.
+ *
+ * Tested in tests/api/algorithms.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_SPLIT_HPP
 #define MORVIK_REGEX_V4_REGEX_SPLIT_HPP

@@ -15,6 +15,9 @@
  * regex_traits<charT, implementationT> adds construction only over a
  * complete implementation class (the locale traits).  None of the layers
  * has state of its own.
+ *
+ * Tested in tests/unit/traits_defaults.cpp, tests/unit/cpp_traits.cpp; the
+ * default traits from this header alone, tests/api/traits_api.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_TRAITS_HPP
 #define MORVIK_REGEX_V4_REGEX_TRAITS_HPP

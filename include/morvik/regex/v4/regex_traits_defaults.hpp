@@ -15,6 +15,9 @@
  * looks at the full code unit as the unsigned type of its width, so no
  * wide code unit above 0xFF (and no negative one, where wchar_t is
  * signed) can alias an entry for a narrow character.
+ *
+ * Tested in tests/unit/traits_defaults.cpp; the exported tables,
+ * tests/api/traits_api.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_TRAITS_DEFAULTS_HPP
 #define MORVIK_REGEX_V4_REGEX_TRAITS_DEFAULTS_HPP

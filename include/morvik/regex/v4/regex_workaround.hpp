@@ -3,6 +3,9 @@
  * buffers of the file iterators, error-text buffers of the C functions) is
  * written through these, so a too-long source is reported, never written
  * past the end.
+ *
+ * Tested in through its users: tests/unit/wildcard_listing.cpp (path
+ * buffers), tests/api/posix_api.cpp (error-text buffers).
  */
 #ifndef MORVIK_REGEX_V4_REGEX_WORKAROUND_HPP
 #define MORVIK_REGEX_V4_REGEX_WORKAROUND_HPP

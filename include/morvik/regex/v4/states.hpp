@@ -22,6 +22,10 @@
  *   recursion              startmark(0) recurse toggle_case endmark(0)
  * The jump after a look-around or independent startmark is never executed:
  * it tells the matcher where the group ends.
+ *
+ * Tested in tests/unit/raw_storage.cpp (records in storage),
+ * tests/unit/compiler_layout.cpp and tests/unit/builder_sealing.cpp (the
+ * layouts).
  */
 #ifndef MORVIK_REGEX_V4_STATES_HPP
 #define MORVIK_REGEX_V4_STATES_HPP
@@ -78,12 +82,17 @@ enum group_index : int {
    group_reset_start     = -5  // \K
 };
 
+// Group numbers lie below first_name_hash and capture-name hashes
+// (hash_value_from_capture_name) from it on, so one int field holds either:
+// the `index` of a back-reference or condition node, a recursion's target.
+constexpr int first_name_hash = 10000;
+
 // Special `index` values of a syntax_element_assert_backref node besides a
 // group number, a name hash, or -1 - n / -1 - hash for "inside a recursion
 // into group n".
 enum assert_backref_index : int {
    assert_in_any_recursion = 0,
-   assert_never            = 9999 // a (?(DEFINE)...) block
+   assert_never            = first_name_hash - 1 // a (?(DEFINE)...) block
 };
 
 // Bits of the first-character maps of alternative and repeat nodes, and of

@@ -12,6 +12,8 @@
  * results are also built by other means).  A reversed range reads as empty
  * (length 0, no characters), so nothing ever walks from its start to its
  * end.
+ *
+ * Tested in tests/unit/match_results.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
 #define MORVIK_REGEX_V4_SUB_MATCH_HPP

@@ -7,6 +7,9 @@
  * class with other tables changes which characters play a role, never the
  * parser's logic.  Several names share one value because the two questions
  * use one numbering; 0 always means "an ordinary character".
+ *
+ * Tested in tests/unit/traits_defaults.cpp (the default roles),
+ * tests/unit/cpp_traits.cpp (a locale's).
  */
 #ifndef MORVIK_REGEX_V4_SYNTAX_TYPE_HPP
 #define MORVIK_REGEX_V4_SYNTAX_TYPE_HPP
