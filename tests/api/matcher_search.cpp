@@ -132,12 +132,51 @@ TEST(Find, StateCountEstimates)
              100100);
    EXPECT_EQ(narrow_matcher(ten.data(), ten.data(), m, abc, match_default, ten.data()).get_max_state_count(),
              100009);
+   // Past the square estimate's own cap, the base and per-character
+   // allowance decides: 10,000,000 + 1,000 * 50,000.
    const std::string long_text(50000, 'a');
    morvik::regex one("a");
    EXPECT_EQ(narrow_matcher(long_text.data(), long_text.data() + long_text.size(), m, one, match_default,
                             long_text.data())
                 .get_max_state_count(),
-             100000000);
+             60000000);
+}
+
+// The allowance follows the program, not the pattern text: a comment or
+// free spacing that leaves no node buys no steps.
+TEST(Find, StateCountIgnoresTextThatMatchesNothing)
+{
+   const std::string text(1000, 'a');
+   morvik::cmatch m;
+   const morvik::regex plain("(a+)+$");
+   const morvik::regex commented("(?#" + std::string(1390, 'x') + ")(a+)+$");
+   const morvik::regex spaced("(a+)  +  $" + std::string(500, ' '), morvik::regex::perl | morvik::regex::mod_x);
+   const auto limit = [&](const morvik::regex& e) {
+      return narrow_matcher(text.data(), text.data() + text.size(), m, e, match_default, text.data())
+         .get_max_state_count();
+   };
+   EXPECT_EQ(limit(plain), limit(commented));
+   EXPECT_EQ(limit(plain), limit(spaced));
+}
+
+// Callers set both parts of the allowance; a value below 1 restores the
+// default of its part.
+TEST(Find, StepLimitsAreSettable)
+{
+   const std::string text(50000, 'a');
+   morvik::cmatch m;
+   const morvik::regex one("a");
+   const auto limit = [&]() {
+      return narrow_matcher(text.data(), text.data() + text.size(), m, one, match_default, text.data())
+         .get_max_state_count();
+   };
+   morvik::set_match_step_limits(1000, 10);
+   EXPECT_EQ(limit(), 1000 + 10 * 50000);
+   EXPECT_EQ(morvik::get_match_step_limits().base, 1000);
+   morvik::set_match_step_limits(0, 0);
+   EXPECT_EQ(morvik::get_match_step_limits().base, morvik::default_step_base);
+   EXPECT_EQ(morvik::get_match_step_limits().per_character, morvik::default_steps_per_character);
+   EXPECT_EQ(limit(), 60000000);
 }
 
 TEST(RegexMatch, WholeRangeOnly)

@@ -680,6 +680,11 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
    fixup_pointers(m_pdata->m_first_state);
    m_pdata->m_has_recursions = m_has_recursions;
+   // The matcher's step allowance grows with the program, not with the
+   // pattern text: comments and free spacing leave no nodes.
+   m_pdata->m_node_count = 0;
+   for (const re_syntax_base* p = m_pdata->m_first_state; p; p = p->next.p)
+      ++m_pdata->m_node_count;
    // A condition on a recursion into a named group must name a group even
    // where nothing recurses.
    if (m_has_recursions || m_tests_recursions) {
@@ -755,7 +760,33 @@ void basic_regex_creator<charT, traits>::fixup_pointers(re_syntax_base* state)
 template <class charT, class traits>
 void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
 {
-   re_syntax_base* base = state;
+   // One pass first: where each group's first start mark is, and the
+   // number of the first repeat inside it, so that resolving thousands of
+   // recursions does not walk the program once each.
+   std::map<std::ptrdiff_t, re_syntax_base*> starts;
+   std::map<std::ptrdiff_t, int>             first_repeat;
+   std::vector<std::ptrdiff_t>               waiting; // groups open that have met no repeat yet
+   for (re_syntax_base* p = state; p; p = p->next.p) {
+      if (p->type == syntax_element_startmark) {
+         const std::ptrdiff_t i = static_cast<re_brace*>(p)->index;
+         if ((i >= 0) && starts.insert(std::make_pair(i, p)).second)
+            waiting.push_back(i);
+      } else if (p->type == syntax_element_endmark) {
+         // The whole pattern's leading mark has no end mark: group 0
+         // waits to the end.
+         const std::ptrdiff_t i = static_cast<re_brace*>(p)->index;
+         for (std::size_t k = 0; (i != 0) && (k < waiting.size()); ++k) {
+            if (waiting[k] == i) {
+               waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(k));
+               break;
+            }
+         }
+      } else if (is_repeat(p) && !waiting.empty()) {
+         for (std::size_t k = 0; k < waiting.size(); ++k)
+            first_repeat[waiting[k]] = static_cast<re_repeat*>(p)->state_id;
+         waiting.clear();
+      }
+   }
    for (; state; state = state->next.p) {
       if (state->type == syntax_element_assert_backref) {
          const int idx = static_cast<re_brace*>(state)->index;
@@ -775,12 +806,9 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
          // look-ahead's startmark of that index.
          re_syntax_base* target = nullptr;
          if (idx >= 0) {
-            for (re_syntax_base* p = base; p; p = p->next.p) {
-               if (p->type == syntax_element_startmark && static_cast<re_brace*>(p)->index == idx) {
-                  target = p;
-                  break;
-               }
-            }
+            const typename std::map<std::ptrdiff_t, re_syntax_base*>::const_iterator t = starts.find(idx);
+            if (t != starts.end())
+               target = t->second;
          }
          if (!target) {
             build_error("Encountered a forward reference to a recursive sub-expression that does not exist.");
@@ -792,14 +820,9 @@ void basic_regex_creator<charT, traits>::fixup_recursions(re_syntax_base* state)
          // target, so that every repeat there counts afresh.  Repeat 0
          // counts too (the barrier is then -1), and the whole pattern,
          // whose leading mark has no end mark, is scanned to its end.
-         for (re_syntax_base* p = target->next.p; p; p = p->next.p) {
-            if (is_repeat(p)) {
-               rec->state_id = static_cast<re_repeat*>(p)->state_id - 1;
-               break;
-            }
-            if (idx != 0 && p->type == syntax_element_endmark && static_cast<re_brace*>(p)->index == idx)
-               break;
-         }
+         const typename std::map<std::ptrdiff_t, int>::const_iterator r = first_repeat.find(idx);
+         if (r != first_repeat.end())
+            rec->state_id = r->second - 1;
       }
    }
 }

@@ -42,6 +42,7 @@
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
 #include <morvik/regex/v4/basic_regex_creator.hpp>
+#include <morvik/regex/v4/match_limits.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_traits_defaults.hpp>
@@ -202,6 +203,13 @@ void basic_regex_parser<charT, traits>::parse(const charT* p1, const charT* p2, 
    this->init(l_flags);
    m_position = m_base = p1;
    m_end = p2;
+   // The caller's bound on pattern length (match_limits.hpp), before any
+   // memory is spent on the program.
+   const std::size_t longest = get_max_pattern_length();
+   if ((longest != 0) && (static_cast<std::size_t>(p2 - p1) > longest)) {
+      fail(regex_constants::error_size, 0, "The pattern is longer than the pattern-length limit.");
+      return;
+   }
    if (p1 == p2 && (0 != (l_flags & regbase::main_option_type) || 0 != (l_flags & regbase::no_empty_expressions))) {
       fail(regex_constants::error_empty, 0);
       return;

@@ -43,6 +43,7 @@
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/match_limits.hpp>
 #include <morvik/regex/v4/match_results.hpp>
 #include <morvik/regex/v4/mem_block_cache.hpp>
 #include <morvik/regex/v4/regbase.hpp>
@@ -263,6 +264,14 @@ struct recursion_info {
    counter_type*            repeater_stack;  // the caller's innermost repeat counter
 };
 
+// The steps a walk of repeated searches has spent, shared by the matchers
+// of its searches: the first sets the allowance for the whole text, and
+// each search goes on counting where the one before stopped.
+struct walk_steps {
+   std::ptrdiff_t spent = 0;  // steps taken by the searches so far
+   std::ptrdiff_t limit = -1; // the allowance, -1 until the first search
+};
+
 // ------------------------------------------------------------ stack records
 
 // Record kinds, indexes into s_unwind_table.
@@ -416,6 +425,9 @@ public:
    // Exposed for tests of the limits.
    std::ptrdiff_t get_max_state_count() const { return max_state_count; }
 
+   // Makes every later match() or find() spend the walk's allowance.
+   void share_steps(walk_steps* w) { m_walk = w; }
+
 private:
    // Blocks beyond the first that may be in use at once in one call.
    enum { max_extra_blocks = 1024 };
@@ -430,10 +442,14 @@ private:
 
    void construct_init(const regex_type& e, match_flag_type f);
    void estimate_max_state_count();
+   static std::ptrdiff_t square_estimate(std::ptrdiff_t states, std::ptrdiff_t dist);
+   static std::ptrdiff_t step_allowance(std::ptrdiff_t n);
    static const regex_traits_wrapper<traits>& checked_traits(const regex_type& e);
 
    bool match_imp();
    bool find_imp();
+   void begin_steps();
+   struct steps_guard;
    bool match_prefix();
    bool find_restart_any();
    bool find_restart_word();
@@ -594,6 +610,7 @@ private:
    int                                            m_nested_runs = 0;  // nested loops of match_all_states running
    std::ptrdiff_t                                 m_copy_budget = max_copied_entries; // capture entries recursions may still copy
    std::ptrdiff_t                                 m_open_fills = 0;   // repeats on the path whose empty iteration stood in for owed ones
+   walk_steps*                                    m_walk = nullptr;   // the walk this search belongs to, if any
 };
 
 } // namespace re_detail

@@ -76,54 +76,63 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
                                                                                              : test_newline);
 }
 
-// The limit on states run in one call: the larger of L*L*N and N*N (N
-// capped) plus 100000, where L is the pattern length and N the text
+// The limit on steps in one call: the larger of L*L*N and N*N (N capped)
+// plus 100000, where L is the number of program nodes and N the text
 // length, computed in 32-bit range on every platform so that the same
-// search fails the same way everywhere.  Each product is tested before it
-// is formed.
+// search fails the same way everywhere; each product is tested before it
+// is formed.  Whatever that gives, a search never takes more than the
+// process-wide base plus per-character allowance (match_limits.hpp): the
+// square terms alone let one search run for minutes.
 template <class BidiIterator, class Allocator, class traits>
 void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
+{
+   std::ptrdiff_t dist = std::distance(base, last);
+   if (dist == 0)
+      dist = 1;
+   max_state_count = square_estimate(static_cast<std::ptrdiff_t>(re.get_data().m_node_count), dist);
+   const std::ptrdiff_t cap = step_allowance(dist);
+   if (max_state_count > cap)
+      max_state_count = cap;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+std::ptrdiff_t perl_matcher<BidiIterator, Allocator, traits>::square_estimate(std::ptrdiff_t states,
+                                                                              std::ptrdiff_t dist)
 {
    const std::ptrdiff_t k_max = 2147483647;
    const std::ptrdiff_t k_base = 100000;
    const std::ptrdiff_t k_cap = 100000000;
-   std::ptrdiff_t dist = std::distance(base, last);
-   if (dist == 0)
-      dist = 1;
-   std::ptrdiff_t states = static_cast<std::ptrdiff_t>(re.size());
    if (states == 0)
       states = 1;
-   if (states > k_max / states) {
-      max_state_count = k_cap;
-      return;
-   }
+   if (states > k_max / states)
+      return k_cap;
    states *= states;
-   if (states > k_max / dist) {
-      max_state_count = k_cap;
-      return;
-   }
+   if (states > k_max / dist)
+      return k_cap;
    states *= dist;
-   if (states > k_max - k_base) {
-      max_state_count = k_cap;
-      return;
-   }
-   states += k_base;
-   max_state_count = states;
-
-   if (dist > k_max / dist) {
-      max_state_count = k_cap;
-      return;
-   }
+   if (states > k_max - k_base)
+      return k_cap;
+   const std::ptrdiff_t first = states + k_base;
+   if (dist > k_max / dist)
+      return k_cap;
    states = dist * dist;
-   if (states > k_max - k_base) {
-      max_state_count = k_cap;
-      return;
-   }
+   if (states > k_max - k_base)
+      return k_cap;
    states += k_base;
    if (states > k_cap)
       states = k_cap;
-   if (max_state_count < states)
-      max_state_count = states;
+   return first < states ? states : first;
+}
+
+// base + per_character * n, or the largest count when that overflows.
+template <class BidiIterator, class Allocator, class traits>
+std::ptrdiff_t perl_matcher<BidiIterator, Allocator, traits>::step_allowance(std::ptrdiff_t n)
+{
+   const match_step_limits l = get_match_step_limits();
+   const std::ptrdiff_t top = PTRDIFF_MAX;
+   if ((n > 0) && (l.per_character > (top - l.base) / n))
+      return top;
+   return l.base + l.per_character * n;
 }
 
 template <class BidiIterator, class Allocator, class traits>
@@ -145,6 +154,31 @@ inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::marks_to_keep(
    return (m_match_flags & regex_constants::match_nosubs) ? 1u : re.mark_count();
 }
 
+// A search of a walk starts counting where the walk stands, against the
+// allowance the walk's first search set; the guard hands the count back
+// on every exit.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::begin_steps()
+{
+   state_count = 0;
+   if (m_walk) {
+      if (m_walk->limit < 0)
+         m_walk->limit = max_state_count;
+      max_state_count = m_walk->limit;
+      state_count = m_walk->spent;
+   }
+}
+
+template <class BidiIterator, class Allocator, class traits>
+struct perl_matcher<BidiIterator, Allocator, traits>::steps_guard {
+   perl_matcher& m;
+   ~steps_guard()
+   {
+      if (m.m_walk)
+         m.m_walk->spent = m.state_count;
+   }
+};
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
 {
@@ -152,7 +186,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
    used_block_count = max_extra_blocks;
    position = base;
    search_base = base;
-   state_count = 0;
+   begin_steps();
+   const steps_guard steps = {*this};
    m_match_flags |= regex_constants::match_all;
    try {
       m_presult->set_size(marks_to_keep(), search_base, last);
@@ -175,7 +210,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
 {
    save_state_init init(&m_stack_base, &m_backup_state);
    used_block_count = max_extra_blocks;
-   state_count = 0;
+   begin_steps();
+   const steps_guard steps = {*this};
    try {
       const std::size_t n = marks_to_keep();
       if ((m_match_flags & regex_constants::match_init) == 0) {

@@ -655,6 +655,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::return_from_recursion()
    next_count = ri.repeater_stack;
    recursion_stack.pop_back();
    check_copy_budget();
+   state_count += 2 * static_cast<std::ptrdiff_t>(m_presult->size());
    return true;
 }
 
@@ -711,6 +712,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_recursion()
    ri.repeater_stack = next_count;
    ri.idx = static_cast<const re_brace*>(rec->alt.p)->index;
    check_copy_budget();
+   // Copying the captures is work a step does not see.
+   state_count += static_cast<std::ptrdiff_t>(m_presult->size());
    // Repeats inside the target count afresh inside the recursion: a
    // counter numbered below all of theirs heads the chain, so none of them
    // finds the caller's counter of the same repeat.

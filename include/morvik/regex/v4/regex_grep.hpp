@@ -35,6 +35,9 @@ unsigned int regex_grep(Predicate foo, BidiIterator first, BidiIterator last, co
    results_type m;
    re_detail::perl_matcher<BidiIterator, typename results_type::allocator_type, traits> matcher(first, last, m, e,
                                                                                                 flags, first);
+   // The whole scan spends one step allowance.
+   re_detail::walk_steps steps;
+   matcher.share_steps(&steps);
    const regex_constants::match_flag_type retry = regex_constants::match_not_null | regex_constants::match_continuous;
    unsigned int count = 0;
    while (matcher.find()) {

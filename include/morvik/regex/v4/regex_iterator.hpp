@@ -17,6 +17,10 @@
  * make): no match ends before the position its attempt began at, so the
  * search that goes on from its end cannot find it again.
  *
+ * The searches of one walk share one step allowance, for the whole text:
+ * a walk of N searches cannot take N times what one search may.  Past it
+ * the step that would exceed it throws, as a single search does.
+ *
  * Tested in tests/api/algorithms.cpp, tests/unit/reversed_matches.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_ITERATOR_HPP
@@ -46,7 +50,7 @@ public:
    bool init(BidirectionalIterator first)
    {
       base = first;
-      return regex_search(first, end, what, re, flags, base);
+      return re_detail::search_in_walk(first, end, what, re, flags, base, steps);
    }
 
    // Both at the same match of the same compiled expression over the same
@@ -67,7 +71,7 @@ public:
       regex_constants::match_flag_type f = flags;
       if (what.length() == 0)
          f |= regex_constants::match_not_initial_null;
-      const bool found = regex_search(next_start, end, what, re, f, base);
+      const bool found = re_detail::search_in_walk(next_start, end, what, re, f, base, steps);
       if (found)
          what.set_base(base);
       return found;
@@ -79,6 +83,7 @@ private:
    BidirectionalIterator                end;   // end of the text
    const regex_type                     re;    // the expression, sharing its program
    regex_constants::match_flag_type     flags; // the flags given at construction
+   re_detail::walk_steps                steps; // what the searches so far have spent
 };
 
 template <class BidirectionalIterator,

@@ -33,6 +33,23 @@ bool regex_search(BidiIterator first, BidiIterator last, match_results<BidiItera
    return matcher.find();
 }
 
+namespace re_detail {
+
+// One search of a walk: as regex_search, spending the walk's steps.
+template <class BidiIterator, class Allocator, class charT, class traits>
+bool search_in_walk(BidiIterator first, BidiIterator last, match_results<BidiIterator, Allocator>& m,
+                    const basic_regex<charT, traits>& e, regex_constants::match_flag_type flags, BidiIterator base,
+                    walk_steps& steps)
+{
+   if (e.flags() & regex_constants::failbit)
+      return false;
+   perl_matcher<BidiIterator, Allocator, traits> matcher(first, last, m, e, flags, base);
+   matcher.share_steps(&steps);
+   return matcher.find();
+}
+
+} // namespace re_detail
+
 template <class BidiIterator, class Allocator, class charT, class traits>
 inline bool regex_search(BidiIterator first, BidiIterator last, match_results<BidiIterator, Allocator>& m,
                          const basic_regex<charT, traits>& e,
