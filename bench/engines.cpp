@@ -17,6 +17,10 @@
 //
 //   bench_engines [--reps=N] [--cap=SECONDS] [--min-time=SECONDS] [--filter=TEXT] [benchmark flags]
 //
+// --reps: runs per benchmark, of which the median is shown (default 5);
+// --min-time: seconds per run (default 0.2); --filter: only the cases whose
+// label contains TEXT, and no nested-quantifier series.
+//
 // PCRE2 and RE2 are found by pkg-config when the benchmarks are configured;
 // without them their columns say n/a.  Linux only (the trial runs fork).
 #include <morvik/regex.hpp>
