@@ -17,6 +17,10 @@
 //
 //   bench_engines [--reps=N] [--cap=SECONDS] [--min-time=SECONDS] [--filter=TEXT] [benchmark flags]
 //
+// --reps: runs per benchmark, of which the median is shown (default 5);
+// --min-time: seconds per run (default 0.2); --filter: only the cases whose
+// label contains TEXT, and no nested-quantifier series.
+//
 // PCRE2 and RE2 are found by pkg-config when the benchmarks are configured;
 // without them their columns say n/a.  Linux only (the trial runs fork).
 #include <morvik/regex.hpp>
@@ -555,6 +559,8 @@ std::string short_reason(const std::string& message)
 {
    if (message.find("complexity") != std::string::npos)
       return "complexity limit";
+   if (message.find("stack space") != std::string::npos)
+      return "stack limit";
    const std::size_t stop = message.find_first_of(".:");
    std::string s = message.substr(0, stop);
    return s.size() > 40 ? s.substr(0, 40) + "…" : s;
@@ -720,6 +726,32 @@ int main(int argc, char** argv)
       }
    }
 
+   // Compiling: every case pattern the engine accepts, with the data it
+   // allocates once for its searches.
+   std::vector<std::size_t> compiled_count(engines.size());
+   for (std::size_t e = 0; e < engines.size(); ++e) {
+      std::vector<const pattern_spec*> accepted;
+      for (std::size_t i = 0; i < cases.size(); ++i)
+         if (case_wanted[i] && case_slots[i][e].s)
+            accepted.push_back(&cases[i].spec);
+      compiled_count[e] = accepted.size();
+      const engine* en = engines[e].get();
+      benchmark::RegisterBenchmark(("compile/" + std::string(en->name())).c_str(),
+                                   [en, accepted](benchmark::State& state) {
+                                      std::string why;
+                                      for (auto _ : state) {
+                                         for (const pattern_spec* p : accepted) {
+                                            std::unique_ptr<searcher> s = en->compile(*p, why);
+                                            benchmark::DoNotOptimize(s.get());
+                                         }
+                                      }
+                                   })
+          ->Unit(benchmark::kMicrosecond)
+          ->MinTime(opt.min_time)
+          ->Repetitions(opt.reps)
+          ->ReportAggregatesOnly(true);
+   }
+
    // The exponential searches at three sizes.
    const auto& blowups = blowup_cases();
    const std::size_t n_sizes = sizeof blowup_sizes / sizeof blowup_sizes[0];
@@ -733,11 +765,12 @@ int main(int argc, char** argv)
          if (!opt.filter.empty())
             continue;
          for (std::size_t e = 0; e < engines.size(); ++e) {
-            // An engine that failed or ran out of time on the smaller text
-            // is not tried on the larger ones.
+            // An engine that ran out of time or crashed on the smaller text
+            // is not tried on the larger ones; one that stopped at its own
+            // limit is, since that limit may grow with the text.
             if (z > 0) {
                const trial& before = blowup_slots[k - 1][e].t;
-               if (before.outcome != trial::ok) {
+               if (before.outcome != trial::ok && before.outcome != trial::failed) {
                   blowup_slots[k][e].t.outcome =
                       before.outcome == trial::unsupported ? trial::unsupported : trial::not_tried;
                   continue;
@@ -760,7 +793,7 @@ int main(int argc, char** argv)
    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
    std::cout << "Measured " << date << " on " << sysconf(_SC_NPROCESSORS_ONLN) << " CPUs, load average "
              << load_at_start << " at the start and " << load_average() << " at the end; median of " << opt.reps
-             << " runs of counting every match in the text with a compiled pattern.\n\n";
+             << (opt.reps == 1 ? " run" : " runs") << " of counting every match in the text with a compiled pattern.\n\n";
 
    auto time_of = [&](const slot& sl) -> double {
       if (!sl.timed)
@@ -865,11 +898,31 @@ int main(int argc, char** argv)
       std::cout << "\n";
    }
 
+   std::cout << "\nCompiling every case pattern the engine accepts (how many in brackets), with what it "
+                "allocates once for searching:\n\n";
+   std::cout << "| compile |";
+   for (std::size_t c = 0; c < n_columns; ++c)
+      std::cout << " " << column_names[c] << " |";
+   std::cout << "\n|---|";
+   for (std::size_t c = 0; c < n_columns; ++c)
+      std::cout << "---:|";
+   std::cout << "\n| the case patterns |";
+   for (std::size_t c = 0; c < n_columns; ++c) {
+      const int e = column_engine[c];
+      const auto it = e < 0 || compiled_count[e] == 0 ? g_times.end()
+                                                      : g_times.find("compile/" + std::string(engines[e]->name()));
+      std::cout << " "
+                << (it == g_times.end() ? std::string("n/a")
+                                        : time_text(it->second) + " (" + std::to_string(compiled_count[e]) + ")")
+                << " |";
+   }
+   std::cout << "\n";
+
    if (!opt.filter.empty())
       return 0;
    std::cout << "\nNested quantifiers over texts that never match (a run of the repeated unit, then `!`): "
                 "nanoseconds per byte, or what stopped the search (a trial is killed after "
-             << fixed(opt.cap, 0) << " s; a larger text is not tried after a failure).\n\n";
+             << fixed(opt.cap, 0) << " s; a larger text is not tried after that or a crash).\n\n";
    std::cout << "| pattern | text | size |";
    for (std::size_t c = 0; c < n_columns; ++c)
       std::cout << " " << column_names[c] << " |";

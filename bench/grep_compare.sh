@@ -95,9 +95,11 @@ cases=(
    $'P\t-c\t\\b(\\w+)\\s+\\1\\b'
 )
 
+summary=""
 echo "| text | options | pattern | found | morvik-grep ms | GNU grep ms | pcre2grep ms | rg ms | morvik-grep ÷ reference | note |"
 echo "|---|---|---|---:|---:|---:|---:|---:|---:|---|"
 for text in "${inputs[@]}"; do
+   ratios=()
    n=$runs
    name=$(basename "$text")
    if [ "$text" = "${big:-}" ]; then
@@ -152,14 +154,25 @@ for text in "${inputs[@]}"; do
          fi
       done
       ratio="–"
-      [ -n "$t_ref" ] && ratio=$(awk -v a="$t_ours" -v b="$t_ref" 'BEGIN { printf("%.2f", a / b) }')
+      if [ -n "$t_ref" ]; then
+         ratio=$(awk -v a="$t_ours" -v b="$t_ref" 'BEGIN { printf("%.2f", a / b) }')
+         ratios+=("$ratio")
+      fi
       [ -n "$note" ] && note="⚠ $note"
       shown=${pattern//|/\\|} # a bar would end the table cell
       printf '| %s | `-%s %s` | `%s` | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "$mode" "$opts" "$shown" \
          "$ours_found" "$t_ours" "${cells[0]}" "${cells[1]}" "${cells[2]}" "$ratio" "$note"
    done
+   if [ ${#ratios[@]} -gt 0 ]; then
+      summary+="${summary:+; }$name $(printf '%s\n' "${ratios[@]}" | awk '
+         { s += log($1); n++; if ($1 <= 1) k++ }
+         END { printf("%.2f (%d of %d at or below 1)", exp(s / n), k, n) }')"
+   fi
 done
 echo
-echo "Medians of $runs runs ($big_runs on the large text) after a warm-up run, output to a pipe;" \
+echo "morvik-grep ÷ reference, geometric mean by text: $summary."
+big_note=""
+[ "$big_mb" -gt 0 ] && big_note=" ($big_runs on the large text)"
+echo "Medians of $runs runs$big_note after a warm-up run, output to a pipe;" \
    "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end."
 echo "Versions: $(grep --version | head -1), $(pcre2grep --version 2>/dev/null | head -1), $(rg --version 2>/dev/null | head -1)."
