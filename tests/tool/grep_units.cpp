@@ -1,5 +1,6 @@
 // The tool's own units, linked directly: the command-line reader, the file
 // name globs and the literal-set search.
+#include "glob.hpp"
 #include "line_matcher.hpp"
 #include "literal_set.hpp"
 #include "options.hpp"
@@ -11,6 +12,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <fnmatch.h>
+#endif
 
 namespace mg = morvik_grep;
 
@@ -96,8 +101,11 @@ TEST(ToolOptions, EveryNewOptionLandsInItsField)
    ASSERT_EQ(p.outcome, mg::parse_outcome::run) << p.message;
    EXPECT_EQ(p.opt.group_separator, "::");
    EXPECT_TRUE(p.opt.group_separators);
-   EXPECT_EQ(p.opt.include, (std::vector<std::string>{"*.c", "*.h"}));
-   EXPECT_EQ(p.opt.exclude, std::vector<std::string>{"a*"});
+   ASSERT_EQ(p.opt.file_globs.size(), 3u);
+   EXPECT_EQ(p.opt.file_globs[0].pattern, "*.c");
+   EXPECT_EQ(p.opt.file_globs[1].pattern, "*.h");
+   EXPECT_EQ(p.opt.file_globs[2].pattern, "a*");
+   EXPECT_TRUE(p.opt.file_globs[0].include && p.opt.file_globs[1].include && !p.opt.file_globs[2].include);
    EXPECT_EQ(p.opt.exclude_dir, std::vector<std::string>{".git"});
    EXPECT_TRUE(p.opt.no_messages && p.opt.byte_offset && p.opt.null_after_name && p.opt.null_data);
    EXPECT_EQ(p.opt.label, "in");
@@ -332,4 +340,74 @@ TEST(ToolPatternLists, RequiredPrefixes)
    };
    for (const auto& c : cases)
       EXPECT_EQ(mg::required_prefix(c.pattern, c.d), c.prefix) << c.pattern;
+}
+
+// ------------------------------------------------------------ globs
+
+TEST(ToolGlobs, FixedCases)
+{
+   struct {
+      const char* glob;
+      const char* name;
+      bool        match;
+   } const cases[] = {
+      {"*.c", "x.c", true},         {"*.c", "dir/x.c", true},     {"*.c", "x.h", false},
+      {"x?c", "x.c", true},         {"x?c", "x/c", true},         {"?", "", false},
+      {"*", ".hidden", true},       {"a*b*c", "abxbc", true},     {"a*b*c", "abxbcx", false},
+      {"[xy].c", "y.c", true},      {"[!x].c", "x.c", false},     {"[^x].c", "z.c", true},
+      {"[a-c]", "b", true},         {"[a-c]", "d", false},        {"[]a]", "]", true},
+      {"[!]a]", "b", true},         {"[a-]", "-", true},          {"[[:digit:]]x", "7x", true},
+      {"[[:alpha:]]", "7", false},  {"[[:upper:][:digit:]]", "Q", true},
+      {"\\*", "*", true},           {"\\*", "a", false},          {"[ab", "[ab", true},
+      {"[ab", "a", false},          {"", "", true},               {"", "a", false},
+      {"**a", "bba", true},         {"*?", "", false},            {"[\\]]", "]", true},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(mg::glob_match(c.glob, c.name), c.match) << c.glob << " on " << c.name;
+}
+
+#if !defined(_WIN32)
+TEST(ToolGlobs, AgreeWithFnmatch)
+{
+   // fnmatch(3) without flags is what GNU grep asks; random globs over a
+   // small alphabet reach every form.
+   const char* pieces[] = {"a", "b", ".", "/", "*", "?", "[ab]", "[!a]", "[a-b]", "[]a]", "[[:alpha:]]", "\\*", "\\a", "["};
+   const char name_chars[] = "ab./*[]";
+   std::srand(5);
+   for (int round = 0; round < 20000; ++round) {
+      std::string glob, name;
+      for (int k = std::rand() % 5; k > 0; --k)
+         glob += pieces[static_cast<std::size_t>(std::rand()) % (sizeof pieces / sizeof pieces[0])];
+      for (int k = std::rand() % 7; k > 0; --k)
+         name += name_chars[std::rand() % (sizeof name_chars - 1)];
+      ASSERT_EQ(mg::glob_match(glob.c_str(), name.c_str()), fnmatch(glob.c_str(), name.c_str(), 0) == 0)
+         << "glob '" << glob << "' name '" << name << "'";
+   }
+}
+#endif
+
+TEST(ToolGlobs, IncludeExcludeOrderAndNameParts)
+{
+   const auto filter = [](std::vector<const char*> words) {
+      words.push_back("pattern");
+      return mg::file_filter(parse(words).opt);
+   };
+   const mg::file_filter last_wins = filter({"--include=*.c", "--exclude=*.c", "--include=x.c"});
+   EXPECT_FALSE(last_wins.skip_file("d/x.c", false));
+   EXPECT_TRUE(last_wins.skip_file("d/y.c", false));
+   EXPECT_TRUE(last_wins.skip_file("d/y.h", false)); // none matches; the first is an --include
+   const mg::file_filter exclude_first = filter({"--exclude=x.*", "--include=*.h"});
+   EXPECT_FALSE(exclude_first.skip_file("y.c", false)); // none matches; the first is an --exclude
+   EXPECT_TRUE(exclude_first.skip_file("x.c", false));
+   EXPECT_FALSE(exclude_first.skip_file("x.h", false));
+   // While recursing only the last part counts; on the command line any
+   // part after a slash does.
+   const mg::file_filter parts = filter({"--exclude=s/y.c", "--exclude-dir=t"});
+   EXPECT_FALSE(parts.skip_file("tree/s/y.c", false));
+   EXPECT_TRUE(parts.skip_file("tree/s/y.c", true));
+   EXPECT_FALSE(parts.skip_file("tree/ss/y.c", true));
+   EXPECT_TRUE(parts.skip_directory("tree/s/t", false));
+   EXPECT_TRUE(parts.skip_directory("t", true));
+   EXPECT_FALSE(parts.skip_directory("tree/s/t/", true));
+   EXPECT_FALSE(filter({}).active());
 }
