@@ -1,4 +1,5 @@
 #include "file_list.hpp"
+#include "glob.hpp"
 
 #include <morvik/regex/v4/fileiter.hpp>
 
@@ -59,8 +60,10 @@ input_item problem_item(const std::string& name, const std::string& problem)
 }
 
 // The library's recursive listing order: each sub-directory's files (its
-// own sub-directories' first), then the directory's own files.
-void build_file_list(std::vector<input_item>& out, const std::string& wild, bool recurse)
+// own sub-directories' first), then the directory's own files.  `seen`
+// counts the files listed, also those the globs leave out.
+void build_file_list(std::vector<input_item>& out, const std::string& wild, bool recurse, const file_filter& filter,
+                     std::size_t& seen)
 {
    file_iterator files(wild.c_str());
    const file_iterator end;
@@ -73,30 +76,33 @@ void build_file_list(std::vector<input_item>& out, const std::string& wild, bool
       const std::string mask = slash == std::string::npos ? wild : wild.substr(slash + 1);
       const directory_iterator no_more;
       for (directory_iterator d(dirs.c_str()); d != no_more; ++d) {
-         if (is_symbolic_link(*d))
+         if (is_symbolic_link(*d) || filter.skip_directory(*d, false))
             continue;
          const std::string sub = std::string(*d) + directory_iterator::separator() + mask;
          try {
-            build_file_list(out, sub, true);
+            build_file_list(out, sub, true, filter, seen);
          } catch (const std::overflow_error& e) {
             out.push_back(problem_item(*d, e.what()));
          }
       }
    }
-   for (; files != end; ++files)
-      out.push_back(file_item(*files));
+   for (; files != end; ++files, ++seen)
+      if (!filter.skip_file(*files, false))
+         out.push_back(file_item(*files));
 }
 
-void add_listing(input_list& list, const std::string& wild, const std::string& shown_as, bool recurse)
+void add_listing(input_list& list, const std::string& wild, const std::string& shown_as, bool recurse,
+                 const file_filter& filter)
 {
    const std::size_t before = list.items.size();
+   std::size_t seen = 0;
    try {
-      build_file_list(list.items, wild, recurse);
+      build_file_list(list.items, wild, recurse, filter, seen);
    } catch (const std::overflow_error& e) {
       list.items.push_back(problem_item(shown_as, e.what()));
    }
    list.expanded = true;
-   if (list.items.size() == before && is_wildcard(shown_as))
+   if (list.items.size() == before && seen == 0 && is_wildcard(shown_as))
       list.items.push_back(problem_item(shown_as, std::strerror(ENOENT)));
    // A wildcard without a directory is listed from "." and its paths come
    // back as "./name"; they are printed as the shell would name them.
@@ -112,6 +118,7 @@ input_list collect_inputs(const options& opt)
 {
    input_list list;
    list.expanded = false;
+   const file_filter filter(opt);
    if (opt.operands.empty()) {
       if (!opt.recursive) {
          input_item in;
@@ -120,7 +127,7 @@ input_list collect_inputs(const options& opt)
          list.items.push_back(in);
          return list;
       }
-      add_listing(list, "*", ".", true);
+      add_listing(list, "*", ".", true, filter);
       return list;
    }
    for (const std::string& given : opt.operands) {
@@ -143,20 +150,22 @@ input_list collect_inputs(const options& opt)
       struct stat st;
       if (::stat(operand.c_str(), &st) == 0) {
          if (!S_ISDIR(st.st_mode)) {
-            list.items.push_back(file_item(operand));
+            if (!filter.skip_file(operand, true))
+               list.items.push_back(file_item(operand));
          } else if (!opt.recursive) {
             list.items.push_back(problem_item(operand, "Is a directory"));
          } else {
             std::string dir = operand;
             while (dir.size() > 1 && dir[dir.size() - 1] == '/')
                dir.erase(dir.size() - 1);
-            add_listing(list, dir == "/" ? "/*" : dir + "/*", operand, true);
+            if (!filter.skip_directory(operand, true))
+               add_listing(list, dir == "/" ? "/*" : dir + "/*", operand, true, filter);
          }
          continue;
       }
       const int error = errno;
       if (is_wildcard(operand))
-         add_listing(list, operand, operand, opt.recursive);
+         add_listing(list, operand, operand, opt.recursive, filter);
       else
          list.items.push_back(problem_item(operand, std::strerror(error)));
    }
