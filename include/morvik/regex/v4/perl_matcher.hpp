@@ -410,6 +410,7 @@ private:
    bool find_imp();
    bool match_prefix();
    bool find_restart_any();
+   prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;
    bool find_restart_word();
    bool find_restart_line();
    bool find_restart_buf();
