@@ -417,6 +417,7 @@ private:
    bool find_restart_lit();
    void unwind_all();
    std::size_t marks_to_keep() const;
+   void give_named_subs();
 
    // single-state handlers
    bool match_literal();

@@ -142,6 +142,15 @@ inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::marks_to_keep(
    return (m_match_flags & regex_constants::match_nosubs) ? 1u : re.mark_count();
 }
 
+// Results reused for call after call with one expression keep its table;
+// copying the shared pointer again would cost four atomic updates a call.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::give_named_subs()
+{
+   if (!m_presult->holds_named_subs(&re.get_data()))
+      m_presult->set_named_subs(re.get_named_subs());
+}
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
 {
@@ -154,7 +163,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
    try {
       m_presult->set_size(marks_to_keep(), search_base, last);
       m_presult->set_base(base);
-      m_presult->set_named_subs(re.get_named_subs());
+      give_named_subs();
       if (m_match_flags & regex_constants::match_posix)
          m_result = *m_presult;
       verify_options(re.flags(), m_match_flags);
@@ -180,7 +189,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          pstate = re.get_first_state();
          m_presult->set_size(n, base, last);
          m_presult->set_base(base);
-         m_presult->set_named_subs(re.get_named_subs());
+         give_named_subs();
          m_match_flags |= regex_constants::match_init;
       } else {
          search_base = position = m_result[0].second;
