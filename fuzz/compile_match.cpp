@@ -9,6 +9,11 @@
  * runtime's; `start` picks where in the text the search begins (the text
  * before it is still there to be looked at through the base position).
  *
+ * Narrow searches over contiguous text jump to literal candidates with
+ * vector scans; the same search through a deque's iterators, which cannot
+ * be scanned, takes the start-map loop, and both must give the same answer
+ * down to every group.
+ *
  * A compile error, a matcher limit (runtime_error) and a usage error the
  * flags provoke (logic_error) are all clean outcomes.  What must not happen:
  * a crash, a sanitizer report, a leak, a result that points outside the
@@ -25,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +64,60 @@ void search_and_match(const Regex& e, Iterator text_begin, Iterator text_end, st
    }
 }
 
+// Entry i as offsets from the text's start, or -1 when unmatched; "none"
+// or the error's text when there is no result.
+template <class Iterator, class Regex>
+std::vector<long> search_answer(const Regex& e, Iterator text_begin, Iterator text_end, std::size_t start,
+                                rc::match_flag_type flags)
+{
+   if (start == 0)
+      flags &= ~rc::match_prev_avail;
+   morvik::match_results<Iterator> m;
+   std::vector<long> answer;
+   try {
+      if (!morvik::regex_search(text_begin + static_cast<std::ptrdiff_t>(start), text_end, m, e, flags, text_begin))
+         return std::vector<long>(1, -2);
+   } catch (const std::exception&) {
+      return std::vector<long>(1, -3);
+   }
+   for (std::size_t i = 0; i < m.size(); ++i) {
+      const int k = static_cast<int>(i);
+      answer.push_back(m[k].matched ? static_cast<long>(m[k].first - text_begin) : -1);
+      answer.push_back(m[k].matched ? static_cast<long>(m[k].second - text_begin) : -1);
+   }
+   // A partial match is reported unmatched with its range.
+   answer.push_back(static_cast<long>(m[0].first - text_begin));
+   answer.push_back(static_cast<long>(m[0].second - text_begin));
+   return answer;
+}
+
+template <class Regex>
+void compare_scanned(const Regex& e, const std::vector<char>& text, std::size_t start, rc::match_flag_type flags)
+{
+   const morvik_fuzz::exact_buffer<char> t(text);
+   const std::deque<char> d(text.begin(), text.end());
+   const std::vector<long> scanned = search_answer(e, t.begin(), t.end(), start, flags);
+   const std::vector<long> looped = search_answer(e, d.begin(), d.end(), start, flags);
+   // A limit may be reached on one path and not on the other: the scans
+   // skip attempts that would have failed.
+   if (scanned.size() == 1 && scanned[0] == -3)
+      return;
+   if (looped.size() == 1 && looped[0] == -3)
+      return;
+   if (scanned != looped)
+      morvik_fuzz::finding("scanned search differs from the start-map loop");
+}
+
+template <class Regex>
+void compare_paths(const Regex&, const std::vector<wchar_t>&, std::size_t, rc::match_flag_type)
+{
+}
+template <class Regex>
+void compare_paths(const Regex& e, const std::vector<char>& text, std::size_t start, rc::match_flag_type flags)
+{
+   compare_scanned(e, text, start, flags);
+}
+
 template <class charT, class Regex>
 void run(const morvik_fuzz::raw_input& in)
 {
@@ -84,6 +144,7 @@ void run(const morvik_fuzz::raw_input& in)
    } else {
       const morvik_fuzz::exact_buffer<charT> t(text);
       search_and_match(e, t.begin(), t.end(), start, flags);
+      compare_paths(e, text, start, flags);
    }
 }
 

@@ -25,6 +25,7 @@
 #include <morvik/regex/config.hpp>
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/literal_scan.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
@@ -152,13 +153,13 @@ struct regex_data : public named_subexpressions {
    regex_data()
       : m_ptraits(new regex_traits_wrapper<traits>()), m_flags(0), m_status(0), m_expression(nullptr),
         m_expression_len(0), m_mark_count(0), m_first_state(nullptr), m_restart_type(0), m_startmap{},
-        m_can_be_null(0), m_word_mask(0), m_has_recursions(false), m_reads_captures(false)
+        m_can_be_null(0), m_word_mask(0), m_has_recursions(false), m_reads_captures(false), m_prefilter()
    {
    }
    explicit regex_data(const std::shared_ptr<regex_traits_wrapper<traits> >& t)
       : m_ptraits(t), m_flags(0), m_status(0), m_expression(nullptr), m_expression_len(0), m_mark_count(0),
         m_first_state(nullptr), m_restart_type(0), m_startmap{}, m_can_be_null(0), m_word_mask(0),
-        m_has_recursions(false), m_reads_captures(false)
+        m_has_recursions(false), m_reads_captures(false), m_prefilter()
    {
    }
 
@@ -178,6 +179,7 @@ struct regex_data : public named_subexpressions {
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
    std::size_t                                    m_node_count = 0; // nodes of the program, the match node included
+   re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
 };
 
 // The shared, immutable body of a basic_regex.

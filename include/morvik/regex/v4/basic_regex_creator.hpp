@@ -391,6 +391,9 @@ private:
    syntax_element_type get_repeat_type(re_syntax_base* state);
    unsigned get_restart_type(re_syntax_base* state);
    void probe_leading_repeat(re_syntax_base* state);
+   void plan_prefilter();
+   void plan_prefix(literal_prefilter& f) const;
+   static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
    void set_bad_repeat(const re_syntax_base* pt);
    bool is_bad_repeat(const re_syntax_base* pt) const;
 };
@@ -700,6 +703,7 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    create_startmap(m_pdata->m_first_state, m_pdata->m_startmap, &(m_pdata->m_can_be_null), mask_all);
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
+   plan_prefilter();
 }
 
 template <class charT, class traits>
@@ -1371,6 +1375,124 @@ void basic_regex_creator<charT, traits>::probe_leading_repeat(re_syntax_base* st
          return;
       }
    }
+}
+
+// The prefilter of a narrow search (v4/literal_scan.hpp).  Wide text keeps
+// the start-map loops: its code units above 0xFF are not in the maps.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_prefilter()
+{
+   literal_prefilter& f = m_pdata->m_prefilter;
+   f = literal_prefilter();
+   if (sizeof(charT) != 1 || m_pdata->m_status)
+      return;
+   plan_prefix(f);
+   // The same map the search loop takes (search_start_map): a leading
+   // repeat that must run once gives its body's map.
+   const re_syntax_base* s = m_pdata->m_first_state;
+   while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
+      s = s->next.p;
+   if (s && is_repeat(s) && static_cast<const re_repeat*>(s)->min != 0) {
+      f.set_from_repeat = true;
+      plan_first_bytes(f, static_cast<const re_repeat*>(s)->_map, static_cast<unsigned char>(mask_take));
+   } else {
+      plan_first_bytes(f, m_pdata->m_startmap, static_cast<unsigned char>(mask_any));
+   }
+}
+
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_first_bytes(literal_prefilter& f, const unsigned char* map,
+                                                          unsigned char mask)
+{
+   unsigned n = 0;
+   for (unsigned i = 0; i < (1u << 8); ++i) {
+      if (map[i] & mask) {
+         if (n == 3)
+            return;
+         f.first[n++] = static_cast<unsigned char>(i);
+      }
+   }
+   f.set_size = static_cast<std::uint8_t>(n);
+}
+
+// The literal bytes an attempt must meet first: the walk passes over what
+// consumes nothing and whose effect it can follow (group marks, case
+// switches, word and line tests, look-arounds) and stops at anything else.
+// Each character of a literal run becomes the bytes that translate to it
+// in the case mode of that place; a character with more than two such
+// bytes ends the prefix.  Expressions that recurse are left alone: an end
+// mark may then lead elsewhere.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
+{
+   if (m_pdata->m_has_recursions)
+      return;
+   bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
+   unsigned n = 0;
+   for (const re_syntax_base* s = m_pdata->m_first_state; s && n < literal_prefilter::max_length;) {
+      switch (s->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<const re_brace*>(s)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            s = node_after_assertion(s);
+            continue;
+         }
+         if (idx < 0)
+            break;
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_endmark:
+         if (static_cast<const re_brace*>(s)->index < 0)
+            break;
+         s = s->next.p;
+         continue;
+      case syntax_element_toggle_case:
+         l_icase = static_cast<const re_case*>(s)->icase;
+         s = s->next.p;
+         continue;
+      case syntax_element_start_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_restart_continue:
+         s = s->next.p;
+         continue;
+      case syntax_element_literal: {
+         const re_literal* lit = static_cast<const re_literal*>(s);
+         const charT* what = reinterpret_cast<const charT*>(lit + 1);
+         for (std::uint32_t k = 0; k < lit->length && n < literal_prefilter::max_length; ++k) {
+            unsigned found = 0;
+            unsigned char bytes[2] = {0, 0};
+            for (unsigned i = 0; i < (1u << 8) && found <= 2; ++i) {
+               if (m_traits.translate(static_cast<charT>(i), l_icase) == what[k]) {
+                  if (found < 2)
+                     bytes[found] = static_cast<unsigned char>(i);
+                  ++found;
+               }
+            }
+            if (found == 0 || found > 2) {
+               s = nullptr;
+               break;
+            }
+            f.lo[n] = bytes[0];
+            f.hi[n] = found == 2 ? bytes[1] : bytes[0];
+            ++n;
+         }
+         if (s)
+            s = s->next.p;
+         continue;
+      }
+      default:
+         break;
+      }
+      break;
+   }
+   f.length = static_cast<std::uint8_t>(n);
+   if (n)
+      plan_prefix_scan(f);
 }
 
 template <class charT, class traits>

@@ -293,6 +293,9 @@ public:
    BidiIterator base() const { return m_base; }
 
    void set_named_subs(const std::shared_ptr<const re_detail::named_subexpressions>& subs) { m_named_subs = subs; }
+   // Whether the results hold this name table already: a held table is
+   // alive, so no other one can have its address.
+   bool holds_named_subs(const re_detail::named_subexpressions* subs) const { return m_named_subs.get() == subs; }
 
    // Start of a match attempt at i: the prefix ends there and every group
    // is reset.

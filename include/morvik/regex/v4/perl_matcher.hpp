@@ -452,12 +452,14 @@ private:
    struct steps_guard;
    bool match_prefix();
    bool find_restart_any();
+   prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;
    bool find_restart_word();
    bool find_restart_line();
    bool find_restart_buf();
    bool find_restart_lit();
    void unwind_all();
    std::size_t marks_to_keep() const;
+   void give_named_subs();
 
    // single-state handlers
    bool match_literal();

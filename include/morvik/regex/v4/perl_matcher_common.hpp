@@ -179,6 +179,15 @@ struct perl_matcher<BidiIterator, Allocator, traits>::steps_guard {
    }
 };
 
+// Results reused for call after call with one expression keep its table;
+// copying the shared pointer again would cost four atomic updates a call.
+template <class BidiIterator, class Allocator, class traits>
+inline void perl_matcher<BidiIterator, Allocator, traits>::give_named_subs()
+{
+   if (!m_presult->holds_named_subs(&re.get_data()))
+      m_presult->set_named_subs(re.get_named_subs());
+}
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
 {
@@ -192,7 +201,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
    try {
       m_presult->set_size(marks_to_keep(), search_base, last);
       m_presult->set_base(base);
-      m_presult->set_named_subs(re.get_named_subs());
+      give_named_subs();
       if (m_match_flags & regex_constants::match_posix)
          m_result = *m_presult;
       verify_options(re.flags(), m_match_flags);
@@ -219,7 +228,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          pstate = re.get_first_state();
          m_presult->set_size(n, base, last);
          m_presult->set_base(base);
-         m_presult->set_named_subs(re.get_named_subs());
+         give_named_subs();
          m_match_flags |= regex_constants::match_init;
       } else {
          search_base = position = m_result[0].second;
@@ -293,10 +302,22 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
    unsigned char mask = 0;
    bool empty = false;
    const unsigned char* _map = search_start_map(re, mask, empty);
+   const literal_prefilter& filter = re.get_data().m_prefilter;
+   const prefilter_scan scan = choose_scan(filter, mask);
    for (;;) {
-      // The hot loop: one start-map lookup per position that cannot start.
-      while ((position != last) && !can_start(*position, _map, mask))
-         ++position;
+      if (scan != scan_none) {
+         // Narrow contiguous text: vector scans jump to the candidates;
+         // the map still has the last word, as in the loop below.
+         position = start_scanner<BidiIterator>::next(position, last, filter, scan);
+         if ((position != last) && !can_start(*position, _map, mask)) {
+            ++position;
+            continue;
+         }
+      } else {
+         // The hot loop: one start-map lookup per position that cannot start.
+         while ((position != last) && !can_start(*position, _map, mask))
+            ++position;
+      }
       if (position == last) {
          if (re.can_be_null())
             return match_prefix();
@@ -308,6 +329,22 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
          return false;
       ++position;
    }
+}
+
+// A literal prefix is not used under match_partial: a partial match may
+// begin with only part of it at the end of the text.  The byte set is the
+// map's own, so it stands in for the loop whatever the flags.
+template <class BidiIterator, class Allocator, class traits>
+prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const literal_prefilter& f,
+                                                                         unsigned char mask) const
+{
+   if (!contiguous_chars<BidiIterator>::value)
+      return scan_none;
+   if (f.length && !(m_match_flags & regex_constants::match_partial))
+      return scan_literal_prefix;
+   if (f.set_size && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
+      return scan_first_bytes;
+   return scan_none;
 }
 
 template <class BidiIterator, class Allocator, class traits>

@@ -1,0 +1,124 @@
+/*
+ * Literal prefilters: what the builder learns at sealing about the bytes a
+ * match must start with, and the scans that jump a narrow search to the
+ * next position where those bytes occur.
+ *
+ * The scans are compiled once, into the library (src/literal_scan.cpp),
+ * where each picks SSE2 or AVX2 code at run time and falls back to plain
+ * loops; the matcher templates reach them through the exported functions
+ * below, so this header stays free of compiler extensions.  Only narrow
+ * text over contiguous storage is scanned (contiguous_chars); every other
+ * iterator keeps the start-map loop.
+ *
+ * Tested by tests/unit/literal_prefilter.cpp (the scans against plain
+ * loops, searches against the unfiltered path) and fuzz/search_all.cpp.
+ */
+#ifndef MORVIK_REGEX_V4_LITERAL_SCAN_HPP
+#define MORVIK_REGEX_V4_LITERAL_SCAN_HPP
+
+#include <morvik/regex/config.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvik {
+namespace re_detail {
+
+// Filled when the expression is sealed; all zero when nothing is known.
+struct literal_prefilter {
+   enum : unsigned { max_length = 16 };
+   // Every match starts with `length` bytes; position i of them accepts
+   // lo[i] or hi[i] (the same byte unless case is ignored there).
+   std::uint8_t  length;
+   std::uint8_t  rare[2]; // the two positions whose bytes are rarest in text
+   unsigned char lo[max_length];
+   unsigned char hi[max_length];
+   // Every match starts with one of the first `set_size` bytes of `first`
+   // (1 to 3; 0: more, or not known), the start map's entries.
+   std::uint8_t  set_size;
+   bool          set_from_repeat; // the set is the leading repeat's map, not the expression's
+   unsigned char first[3];
+};
+
+// The first position in [first, last) holding one of bytes[0..n), n 1 to
+// 3; last when there is none.
+MORVIK_REGEX_DECL const unsigned char* scan_any_byte(const unsigned char* first, const unsigned char* last,
+                                                     const unsigned char* bytes, unsigned n);
+
+// The first position p in [first, last) where the prefilter's `length`
+// bytes all fit before last and each matches; last when there is none.
+MORVIK_REGEX_DECL const unsigned char* scan_prefix(const unsigned char* first, const unsigned char* last,
+                                                   const literal_prefilter& f);
+
+// Picks f.rare from f.lo / f.hi by a fixed table of how common each byte
+// is in text; f.length must be set.
+MORVIK_REGEX_DECL void plan_prefix_scan(literal_prefilter& f);
+
+// Which iterators walk narrow characters laid out contiguously, and the
+// address behind one that is not the end.
+template <class It>
+struct contiguous_chars {
+   static const bool value = false;
+};
+template <>
+struct contiguous_chars<const char*> {
+   static const bool value = true;
+   static const unsigned char* address(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+};
+template <>
+struct contiguous_chars<char*> : contiguous_chars<const char*> {
+};
+template <>
+struct contiguous_chars<std::string::const_iterator> {
+   static const bool value = true;
+   static const unsigned char* address(std::string::const_iterator i)
+   {
+      return reinterpret_cast<const unsigned char*>(std::addressof(*i));
+   }
+};
+template <>
+struct contiguous_chars<std::string::iterator> {
+   static const bool value = true;
+   static const unsigned char* address(std::string::iterator i)
+   {
+      return reinterpret_cast<const unsigned char*>(std::addressof(*i));
+   }
+};
+template <>
+struct contiguous_chars<std::vector<char>::const_iterator> {
+   static const bool value = true;
+   static const unsigned char* address(std::vector<char>::const_iterator i)
+   {
+      return reinterpret_cast<const unsigned char*>(std::addressof(*i));
+   }
+};
+
+enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix };
+
+// The next position from `position` on where the scan finds a candidate,
+// or last.  Only iterators of contiguous narrow characters can be scanned;
+// for the others the search never asks.
+template <class It, bool = contiguous_chars<It>::value>
+struct start_scanner {
+   static It next(It position, It, const literal_prefilter&, prefilter_scan) { return position; }
+};
+template <class It>
+struct start_scanner<It, true> {
+   static It next(It position, It last, const literal_prefilter& f, prefilter_scan scan)
+   {
+      if (position == last)
+         return last;
+      const unsigned char* p = contiguous_chars<It>::address(position);
+      const unsigned char* e = p + (last - position);
+      const unsigned char* hit =
+         scan == scan_literal_prefix ? scan_prefix(p, e, f) : scan_any_byte(p, e, f.first, f.set_size);
+      return position + (hit - p);
+   }
+};
+
+} // namespace re_detail
+} // namespace morvik
+
+#endif

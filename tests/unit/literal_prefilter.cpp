@@ -1,0 +1,418 @@
+// Literal prefilters: the vector scans against plain loops, what sealing
+// learns about the bytes a match starts with, and searches that take the
+// scans (narrow text through pointers and string iterators) against the
+// same searches that cannot take them (a deque's iterators, a paged file
+// view, wide text), which run the start-map loop: every answer, every
+// group, must be the same.
+#include <morvik/regex.hpp>
+#include <morvik/regex/v4/fileiter.hpp>
+
+#include "match_text.hpp"
+#include "temp_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rc = morvik::regex_constants;
+namespace rd = morvik::re_detail;
+
+namespace {
+
+class random_source {
+public:
+   explicit random_source(std::uint64_t seed) : m_state(seed) {}
+   std::uint32_t next()
+   {
+      m_state ^= m_state >> 12;
+      m_state ^= m_state << 25;
+      m_state ^= m_state >> 27;
+      return static_cast<std::uint32_t>((m_state * 0x2545F4914F6CDD1DULL) >> 32);
+   }
+   unsigned below(unsigned n) { return next() % n; }
+
+private:
+   std::uint64_t m_state;
+};
+
+// Exactly `n` bytes on the heap, so that a read past them is caught by
+// the address sanitizer.
+std::unique_ptr<unsigned char[]> exact_copy(const std::string& s)
+{
+   std::unique_ptr<unsigned char[]> p(new unsigned char[s.size() ? s.size() : 1]);
+   for (std::size_t i = 0; i < s.size(); ++i)
+      p[i] = static_cast<unsigned char>(s[i]);
+   return p;
+}
+
+std::size_t plain_any_byte(const std::string& s, std::size_t from, const unsigned char* bytes, unsigned n)
+{
+   for (std::size_t i = from; i < s.size(); ++i)
+      for (unsigned k = 0; k < n; ++k)
+         if (static_cast<unsigned char>(s[i]) == bytes[k])
+            return i;
+   return s.size();
+}
+
+std::size_t plain_prefix(const std::string& s, std::size_t from, const rd::literal_prefilter& f)
+{
+   for (std::size_t i = from; i + f.length <= s.size(); ++i) {
+      bool ok = true;
+      for (unsigned j = 0; j < f.length && ok; ++j) {
+         const unsigned char c = static_cast<unsigned char>(s[i + j]);
+         ok = c == f.lo[j] || c == f.hi[j];
+      }
+      if (ok)
+         return i;
+   }
+   return s.size();
+}
+
+std::string random_text(random_source& r, std::size_t n, const char* alphabet)
+{
+   const std::string a(alphabet);
+   std::string s;
+   for (std::size_t i = 0; i < n; ++i)
+      s += a[r.below(static_cast<unsigned>(a.size()))];
+   return s;
+}
+
+} // namespace
+
+// Texts of every length around the vector widths, hits at every offset
+// (first and last byte included), scans from every start.
+TEST(LiteralScans, AgreeWithPlainLoops)
+{
+   random_source r(7);
+   for (int round = 0; round < 400; ++round) {
+      const std::string text = random_text(r, r.below(100), "abcAB\xe9\n");
+      const auto buf = exact_copy(text);
+      const unsigned char* first = buf.get();
+      const unsigned char* last = first + text.size();
+      const unsigned char sets[][3] = {{'a', 'a', 'a'}, {'B', '\n', 'x'}, {0xe9, 'c', 'A'}};
+      for (unsigned n = 1; n <= 3; ++n)
+         for (const auto& bytes : sets)
+            for (std::size_t from = 0; from <= text.size(); from += 1 + r.below(7))
+               ASSERT_EQ(static_cast<std::size_t>(rd::scan_any_byte(first + from, last, bytes, n) - first),
+                         plain_any_byte(text, from, bytes, n))
+                  << text << " from " << from;
+
+      rd::literal_prefilter f = rd::literal_prefilter();
+      f.length = static_cast<std::uint8_t>(1 + r.below(5));
+      for (unsigned j = 0; j < f.length; ++j) {
+         f.lo[j] = static_cast<unsigned char>("abcAB"[r.below(5)]);
+         f.hi[j] = r.below(2) ? f.lo[j] : static_cast<unsigned char>("abc\xe9"[r.below(4)]);
+      }
+      rd::plan_prefix_scan(f);
+      ASSERT_LT(f.rare[0], f.length);
+      ASSERT_LT(f.rare[1], f.length);
+      for (std::size_t from = 0; from <= text.size(); ++from)
+         ASSERT_EQ(static_cast<std::size_t>(rd::scan_prefix(first + from, last, f) - first),
+                   plain_prefix(text, from, f))
+            << text << " from " << from;
+   }
+}
+
+TEST(LiteralScans, RarePairAvoidsCommonBytes)
+{
+   rd::literal_prefilter f = rd::literal_prefilter();
+   const std::string lit = "the quiz";
+   f.length = static_cast<std::uint8_t>(lit.size());
+   for (std::size_t j = 0; j < lit.size(); ++j)
+      f.lo[j] = f.hi[j] = static_cast<unsigned char>(lit[j]);
+   rd::plan_prefix_scan(f);
+   EXPECT_EQ(f.rare[0], 4u); // q
+   EXPECT_EQ(f.rare[1], 7u); // z
+}
+
+namespace {
+
+std::string prefix_of(const morvik::regex& e)
+{
+   const rd::literal_prefilter& f = e.get_data().m_prefilter;
+   std::string s;
+   for (unsigned j = 0; j < f.length; ++j) {
+      s += static_cast<char>(f.lo[j]);
+      if (f.hi[j] != f.lo[j])
+         s += static_cast<char>(f.hi[j]);
+   }
+   return s;
+}
+
+std::string first_bytes_of(const morvik::regex& e)
+{
+   const rd::literal_prefilter& f = e.get_data().m_prefilter;
+   return std::string(reinterpret_cast<const char*>(f.first), f.set_size);
+}
+
+} // namespace
+
+TEST(LiteralPrefilter, WhatSealingLearns)
+{
+   struct {
+      const char*   pattern;
+      std::uint32_t flags;
+      const char*   prefix;      // lo then hi of each folded position
+      const char*   first_bytes; // the map's entries, when 1 to 3
+   } cases[] = {
+      {"Sherlock", rc::perl, "Sherlock", "S"},
+      {"a(b)(?:c)d", rc::perl, "abcd", "a"},
+      {"(?i)ab", rc::perl, "AaBb", "Aa"},
+      {"a(?i)b", rc::perl, "aBb", "a"},
+      {"ab", rc::perl | rc::icase, "AaBb", "Aa"},
+      {"\\bfoo\\B", rc::perl, "foo", "f"},
+      {"(?=x)xy", rc::perl, "xy", ""}, // the start map gives up at look-arounds
+      {"(?<=q)xy", rc::perl, "xy", ""},
+      {"ab*c", rc::perl, "a", "a"},
+      {"abcdefghijklmnopqrstu", rc::perl, "abcdefghijklmnop", "a"},
+      {"a|b", rc::perl, "", "ab"},
+      {"a+b", rc::perl, "", "a"}, // the leading repeat's own map
+      {"[xyz]q", rc::perl, "", "xyz"},
+      {"[w-z]q", rc::perl, "", ""},
+      {"(?>ab)", rc::perl, "", "a"},
+      {"\\Kab", rc::perl, "", "a"},
+      {"(a)(?1)", rc::perl, "", "a"},
+      {"a.c", rc::literal, "a.c", "a"},
+      {"a.c", rc::extended, "a", "a"},
+   };
+   for (const auto& c : cases) {
+      SCOPED_TRACE(c.pattern);
+      const morvik::regex e(c.pattern, c.flags);
+      EXPECT_EQ(prefix_of(e), c.prefix);
+      EXPECT_EQ(first_bytes_of(e), c.first_bytes);
+   }
+   EXPECT_EQ(morvik::wregex(L"abc").get_data().m_prefilter.length, 0u);
+}
+
+namespace {
+
+// Every match of a repeated search, as in regex_iterator: "b,e b,e ... |"
+// per match, "none" at the end, offsets from the text's start.
+template <class It>
+std::string all_matches(It base, It first, It last, const morvik::regex& e, rc::match_flag_type flags)
+{
+   std::string out;
+   morvik::match_results<It> m;
+   It start = first;
+   rc::match_flag_type f = flags;
+   for (int n = 0; n < 50; ++n) {
+      bool found;
+      try {
+         found = morvik::regex_search(start, last, m, e, f, base);
+      } catch (const std::exception& ex) {
+         return out + "throws " + ex.what();
+      }
+      out += morvik_test::describe(found, m, base);
+      if (!found || m[0].first == last || !m[0].matched)
+         break;
+      out += " | ";
+      start = m[0].second;
+      f = flags | rc::match_prev_avail;
+      if (m[0].first == m[0].second) {
+         if (start == last)
+            break;
+         ++start;
+      }
+   }
+   return out;
+}
+
+std::string via_pointers(const std::string& text, std::size_t from, const morvik::regex& e, rc::match_flag_type f)
+{
+   const char* p = text.data();
+   morvik::match_results<const char*> m;
+   const bool found = morvik::regex_search(p + from, p + text.size(), m, e, f, p);
+   return morvik_test::describe(found, m, p) + " / " + all_matches(p, p + from, p + text.size(), e, f);
+}
+
+std::string via_deque(const std::string& text, std::size_t from, const morvik::regex& e, rc::match_flag_type f)
+{
+   const std::deque<char> d(text.begin(), text.end());
+   using It = std::deque<char>::const_iterator;
+   morvik::match_results<It> m;
+   const It b = d.begin();
+   const bool found = morvik::regex_search(b + static_cast<std::ptrdiff_t>(from), d.end(), m, e, f, b);
+   return morvik_test::describe(found, m, b) + " / " +
+          all_matches(b, b + static_cast<std::ptrdiff_t>(from), d.end(), e, f);
+}
+
+std::string via_string(const std::string& text, std::size_t from, const morvik::regex& e, rc::match_flag_type f)
+{
+   using It = std::string::const_iterator;
+   morvik::match_results<It> m;
+   const It b = text.begin();
+   const bool found = morvik::regex_search(b + static_cast<std::ptrdiff_t>(from), text.end(), m, e, f, b);
+   return morvik_test::describe(found, m, b) + " / " +
+          all_matches(b, b + static_cast<std::ptrdiff_t>(from), text.end(), e, f);
+}
+
+std::string via_wide(const std::wstring& text, std::size_t from, const morvik::wregex& e, rc::match_flag_type f)
+{
+   const wchar_t* p = text.data();
+   morvik::match_results<const wchar_t*> m;
+   const bool found = morvik::regex_search(p + from, p + text.size(), m, e, f, p);
+   std::string out = morvik_test::describe(found, m, p) + " / ";
+   // The repeated search, spelled out for wide text.
+   morvik::match_results<const wchar_t*> all;
+   const wchar_t* start = p + from;
+   rc::match_flag_type g = f;
+   for (int n = 0; n < 50; ++n) {
+      bool hit;
+      try {
+         hit = morvik::regex_search(start, p + text.size(), all, e, g, p);
+      } catch (const std::exception& ex) {
+         return out + "throws " + ex.what();
+      }
+      out += morvik_test::describe(hit, all, p);
+      if (!hit || all[0].first == p + text.size() || !all[0].matched)
+         break;
+      out += " | ";
+      start = all[0].second;
+      g = f | rc::match_prev_avail;
+      if (all[0].first == all[0].second) {
+         if (start == p + text.size())
+            break;
+         ++start;
+      }
+   }
+   return out;
+}
+
+// Patterns whose starts the prefilters describe, and some they do not.
+std::string random_pattern(random_source& r)
+{
+   static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",
+                                       "(",    "(?:",   "^",    "\\<",   "(?i:", "\\A",   "(?<!c)"};
+   static const char* const lits[] = {"ab", "abc", "b", "aB", "ca", "abab", "c\\n", "a\\.", "ba"};
+   static const char* const tails[] = {"",   "c*",  "(a|b)", "\\w+", ".",    "$",  "\\b", "(b)?",
+                                       "\\1", "a+?", "[ab]",  "x?",  "\\Z", "|c", "|a+", ""};
+   std::string p = heads[r.below(sizeof(heads) / sizeof(heads[0]))];
+   const bool opened = p == "(" || p == "(?:" || p == "(?i:";
+   p += lits[r.below(sizeof(lits) / sizeof(lits[0]))];
+   if (r.below(3) == 0)
+      p += lits[r.below(sizeof(lits) / sizeof(lits[0]))];
+   if (opened)
+      p += ")";
+   p += tails[r.below(sizeof(tails) / sizeof(tails[0]))];
+   return p;
+}
+
+} // namespace
+
+TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
+{
+   random_source r(19);
+   const std::uint32_t syntaxes[] = {rc::perl, rc::perl | rc::icase, rc::extended, rc::perl | rc::no_mod_m,
+                                     rc::literal, rc::extended | rc::icase};
+   const rc::match_flag_type flag_sets[] = {rc::match_default,     rc::match_partial,      rc::match_prev_avail,
+                                            rc::match_not_bol,     rc::match_not_null,     rc::match_nosubs,
+                                            rc::match_not_bow,     rc::match_single_line,  rc::match_posix,
+                                            rc::match_partial | rc::match_prev_avail};
+   int compared = 0, with_prefix = 0, with_bytes = 0;
+   for (int round = 0; round < 3000; ++round) {
+      const std::string pattern = random_pattern(r);
+      const std::uint32_t syntax = syntaxes[r.below(sizeof(syntaxes) / sizeof(syntaxes[0]))];
+      morvik::regex e;
+      morvik::wregex w;
+      try {
+         e.assign(pattern, syntax);
+         w.assign(morvik_test::widen(pattern), syntax);
+      } catch (const morvik::regex_error&) {
+         continue;
+      }
+      with_prefix += e.get_data().m_prefilter.length != 0;
+      with_bytes += e.get_data().m_prefilter.set_size != 0;
+      for (int t = 0; t < 4; ++t) {
+         const std::string text = random_text(r, r.below(70), "abcABab\n .");
+         const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
+         rc::match_flag_type f = flag_sets[r.below(sizeof(flag_sets) / sizeof(flag_sets[0]))];
+         if (from == 0) // nothing before the text to look at
+            f &= ~static_cast<rc::match_flag_type>(rc::match_prev_avail);
+         const std::string expected = via_deque(text, from, e, f);
+         ASSERT_EQ(via_pointers(text, from, e, f), expected)
+            << "/" << pattern << "/ " << syntax << " on \"" << text << "\" from " << from << " flags " << f;
+         ASSERT_EQ(via_string(text, from, e, f), expected) << "/" << pattern << "/ on \"" << text << "\"";
+         ASSERT_EQ(via_wide(morvik_test::widen(text), from, w, f), expected)
+            << "/" << pattern << "/ on \"" << text << "\"";
+         ++compared;
+      }
+   }
+   EXPECT_GT(compared, 5000);
+   EXPECT_GT(with_prefix, 1000);
+   EXPECT_GT(with_bytes, 1000);
+}
+
+// Candidates at the text's edges, straddling its end, with every flag that
+// changes what an edge means.
+TEST(LiteralPrefilter, CandidatesAtTheEdges)
+{
+   struct {
+      const char*         pattern;
+      const char*         text;
+      rc::match_flag_type flags;
+      const char*         expected; // entry 0 of the first search, "p" when partial
+   } cases[] = {
+      {"abc", "abcxx", rc::match_default, "0,3"},
+      {"abc", "xxabc", rc::match_default, "2,5"},
+      {"abc", "xxab", rc::match_default, "none"},
+      {"abc", "xxab", rc::match_partial, "2,4p"},   // only part of the literal fits
+      {"abc", "xxa", rc::match_partial, "2,3p"},
+      {"(?i)abc", "xxAB", rc::match_partial, "2,4p"},
+      {"abc", "abcab", rc::match_partial, "0,3"},
+      {"\\babc", "xabc abc", rc::match_default, "5,8"},
+      {"\\babc", "abc", rc::match_prev_avail, "none"}, // the text before is 'x'
+      {"[xyz]", "----z", rc::match_default, "4,5"},
+      {"[xyz]", "", rc::match_default, "none"},
+      {"a+b", "aaac", rc::match_partial, "none"},
+      {"a+b", "caaa", rc::match_partial, "1,4p"},
+   };
+   for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.pattern) + " on " + c.text);
+      const morvik::regex e(c.pattern);
+      const std::string text = c.text;
+      // match_prev_avail looks at the byte before the range: start at 1.
+      const std::size_t from = (c.flags & rc::match_prev_avail) ? 1 : 0;
+      const std::string whole = "x" + text;
+      const std::string& subject = from ? whole : text;
+      morvik::match_results<const char*> m;
+      const char* p = subject.data();
+      const bool found = morvik::regex_search(p + from, p + subject.size(), m, e, c.flags, p);
+      const std::string got = !found ? "none"
+                                     : std::to_string(m[0].first - (p + from)) + "," +
+                                          std::to_string(m[0].second - (p + from)) + (m[0].matched ? "" : "p");
+      EXPECT_EQ(got, c.expected);
+      EXPECT_EQ(via_pointers(subject, from, e, c.flags), via_deque(subject, from, e, c.flags));
+   }
+}
+
+// The paged file view is searched with the start-map loop; the same bytes
+// in memory are scanned.  Candidates sit on both sides of each 4096-byte
+// page boundary and across it.
+TEST(LiteralPrefilter, PagedFileAgreesAtPageBoundaries)
+{
+   morvik_test::temp_tree tree;
+   std::string text(3 * 4096 + 10, '-');
+   // Ending at a boundary, across one, starting at one, at both ends.
+   const std::size_t at[] = {0, 4090, 4099, 8189, 8195, 3 * 4096 - 1, text.size() - 6};
+   for (std::size_t k : at)
+      text.replace(k, 6, k % 2 ? "Holmes" : "hOLMES");
+   morvik_test::temp_tree::write("pages.txt", text);
+   rd::mapfile file("pages.txt");
+   ASSERT_TRUE(file.valid());
+   const char* patterns[] = {"Holmes", "(?i)holmes", "[Hh]", "\\bHolmes", "H|h"};
+   for (const char* pattern : patterns) {
+      SCOPED_TRACE(pattern);
+      const morvik::regex e(pattern);
+      std::string in_memory, in_file;
+      for (morvik::regex_iterator<const char*> i(text.data(), text.data() + text.size(), e), end; i != end; ++i)
+         in_memory += std::to_string(i->position()) + " ";
+      for (morvik::regex_iterator<rd::mapfile_iterator> i(file.begin(), file.end(), e), end; i != end; ++i)
+         in_file += std::to_string(i->position()) + " ";
+      EXPECT_EQ(in_memory, in_file);
+      EXPECT_FALSE(in_memory.empty());
+   }
+}
