@@ -21,6 +21,7 @@
 #include <morvik/regex/config.hpp>
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/error_type.hpp>
+#include <morvik/regex/v4/lazy_dfa_cache.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
@@ -173,6 +174,8 @@ struct regex_data : public named_subexpressions {
    std::vector<std::pair<std::size_t, std::size_t> > m_subs;        // pattern offsets of group n's ( and )
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
+   bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
+   lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
 };
 
 // The shared, immutable body of a basic_regex.

@@ -35,6 +35,7 @@
 
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/lazy_dfa.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/match_results.hpp>
 #include <morvik/regex/v4/mem_block_cache.hpp>
@@ -408,6 +409,7 @@ private:
 
    bool match_imp();
    bool find_imp();
+   lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
    bool match_prefix();
    bool find_restart_any();
    bool find_restart_word();
