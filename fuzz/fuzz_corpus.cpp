@@ -256,10 +256,12 @@ int write_seeds(int argc, char** argv)
    corpus_writer engine(out + "/compile_match");
    corpus_writer c_functions(out + "/c_functions");
    corpus_writer search_all(out + "/search_all");
+   corpus_writer lazy_dfa(out + "/lazy_dfa");
    for (const seed_case& c : cases) {
       const rc::syntax_option_type o = syntax_options(c);
       engine.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
       engine.add(morvik_fuzz::encode_input(o, 0, 1, 0, c.pattern, c.subject));
+      lazy_dfa.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
       // Execution flags 0, eight match entries, the whole text for REG_STARTEND.
       const std::uint32_t exec_word = (8u << 8) | (0u << 16) | (255u << 24);
       c_functions.add(morvik_fuzz::encode_input(static_cast<std::uint32_t>(compile_flags(c)), exec_word, 0, 0,
@@ -269,7 +271,7 @@ int write_seeds(int argc, char** argv)
                      morvik_fuzz::encode_units(f.text));
    }
    std::cout << "fuzz_corpus: " << cases.size() << " cases, " << engine.count() << " + " << c_functions.count()
-             << " + " << search_all.count() << " seeds\n";
+             << " + " << search_all.count() << " + " << lazy_dfa.count() << " seeds\n";
    return 0;
 }
 

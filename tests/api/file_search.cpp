@@ -368,7 +368,9 @@ TEST_F(FileSearch, AnExceptionLeavesReleasedResults)
    temp_tree::write("s/a.txt", "xxy");
    temp_tree::write("b.txt", std::string(40, 'x'));
    // Nested repeats without a final y: the state limit is hit.
-   RegEx r("(x+x+)+y");
+   // An empty iteration keeps this one away from the lazy DFA, so the
+   // backtracker runs into its limit.
+   RegEx r("(x*x*)*y");
    EXPECT_THROW(r.GrepFiles(&grep_callback, "*.txt", true), std::runtime_error);
    ASSERT_EQ(hits.size(), 1u) << "the first file's match was reported";
    EXPECT_EQ(hits[0].file, "./s/a.txt");

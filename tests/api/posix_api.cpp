@@ -248,10 +248,12 @@ TYPED_TEST(CApi, ExceptionsWhileSearchingBecomeAnUnknownError)
 // reports as an unknown error.
 TYPED_TEST(CApi, SearchLimitIsAnUnknownError)
 {
-   ASSERT_EQ(this->compile("(a|aa)*c", REG_EXTENDED), 0);
+   // (a|aa)*c is decided by the lazy DFA; an empty alternative keeps the
+   // search on the backtracker, which gives up.
+   ASSERT_EQ(this->compile("(a|aa|)*c", REG_EXTENDED), 0);
    EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
    EXPECT_TRUE(this->array_untouched());
-   ASSERT_EQ(this->compile("(a|aa)*c", REG_PERL), 0);
+   ASSERT_EQ(this->compile("(a|aa|)*c", REG_PERL), 0);
    EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
    EXPECT_TRUE(this->array_untouched());
 }

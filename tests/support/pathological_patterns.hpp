@@ -8,7 +8,9 @@
  * fuzz seed writer puts them all in the corpus.
  *
  * Texts stay short enough that the matcher's own limit, which grows with
- * the pattern and text lengths, is reached quickly.
+ * the pattern and text lengths, is reached quickly.  Nested quantifiers
+ * whose bodies cannot match the empty string are decided by the lazy DFA,
+ * which answers instead of reaching that limit.
  */
 #ifndef MORVIK_REGEX_TEST_PATHOLOGICAL_PATTERNS_HPP
 #define MORVIK_REGEX_TEST_PATHOLOGICAL_PATTERNS_HPP
@@ -60,15 +62,15 @@ inline std::vector<pathological_case> pathological_cases()
    return {
       // Nested quantifiers: exponential paths over a text that never matches.
       {"nested star", "(a*)*b", perl, a30, "limit"},
-      {"nested plus", "(a+)+b", perl, a30, "limit"},
+      {"nested plus", "(a+)+b", perl, a30, "no match"},
       {"triple nesting", "((a*)*)*b", perl, a30, "limit"},
-      {"ambiguous alternation", "(a|a)*b", perl, a30, "limit"},
-      {"overlapping alternation", "(a|aa)+$", perl, a30 + "!", "limit"},
+      {"ambiguous alternation", "(a|a)*b", perl, a30, "no match"},
+      {"overlapping alternation", "(a|aa)+$", perl, a30 + "!", "no match"},
       {"nested dot", "(.*)*x", perl, a300, "limit"},
-      {"classic", "(x+x+)+y", perl, std::string(40, 'x'), "limit"},
+      {"classic", "(x+x+)+y", perl, std::string(40, 'x'), "no match"},
       {"nested bounded", "((a{0,30}){0,30}){0,30}b", perl, a30, "limit"},
       {"nested star posix", "(a*)*b", ere, a30, "limit"},
-      {"nested plus posix", "(a+)+b", ere, a30, "limit"},
+      {"nested plus posix", "(a+)+b", ere, a30, "no match"},
       {"nested basic", "\\(a*\\)*b", bre, a30, "limit"},
       {"back-references", "(a*)\\1\\1\\1\\1b", perl, a300, "limit"},
       {"back-reference repeat", "(.*)\\1*x", perl, a300, "limit"},
@@ -103,7 +105,7 @@ inline std::vector<pathological_case> pathological_cases()
       {"bound range", "a{0,4294967295}b", perl, a30, "error 10"},
       {"bounds nested", "((a{1000}){1000}){1000}", perl, a300, "no match"},
       {"bound dot", ".{65535}x", perl, a300, "no match"},
-      {"bounded groups", "(a{2,}){2,}b", perl, a30, "limit"},
+      {"bounded groups", "(a{2,}){2,}b", perl, a30, "no match"},
       {"bound basic", "a\\{4294967295\\}", bre, a30, "error 10"},
       {"bound min above max", "a{4294967295,1}", perl, a30, "error 10"},
       // Many groups, long sets and literals.

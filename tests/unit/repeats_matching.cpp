@@ -281,6 +281,8 @@ TEST(RepeatLimits, RunawayBacktrackingRaisesTheComplexityError)
       const char c = p[1];
       for (std::size_t n : {30u, 300u, 3000u}) {
          const morvik::regex e(p);
+         // The lazy DFA would answer "no match": this is the backtracker's limit.
+         morvik::re_detail::lazy_dfa_disable(e, true);
          const std::string text(n, c);
          EXPECT_EQ(runtime_error_of([&] {
                       morvik::smatch m;

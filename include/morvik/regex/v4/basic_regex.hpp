@@ -26,6 +26,7 @@
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/literal_scan.hpp>
+#include <morvik/regex/v4/lazy_dfa_cache.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
@@ -180,6 +181,8 @@ struct regex_data : public named_subexpressions {
    bool                                           m_reads_captures; // back-references, conditions or recursions
    std::size_t                                    m_node_count = 0; // nodes of the program, the match node included
    re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
+   bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
+   lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
 };
 
 // The shared, immutable body of a basic_regex.

@@ -42,6 +42,7 @@
 
 #include <morvik/regex/pattern_except.hpp>
 #include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/lazy_dfa.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/match_limits.hpp>
 #include <morvik/regex/v4/match_results.hpp>
@@ -450,6 +451,7 @@ private:
    bool find_imp();
    void begin_steps();
    struct steps_guard;
+   lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
    bool match_prefix();
    bool find_restart_any();
    prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;

@@ -205,6 +205,18 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
       if (m_match_flags & regex_constants::match_posix)
          m_result = *m_presult;
       verify_options(re.flags(), m_match_flags);
+      // Lazy DFA pre-step: "no" in one pass, and "yes" alone when only the
+      // whole match is reported.
+      const lazy_dfa_answer quick = lazy_dfa_pre_step(true);
+      if (quick == lazy_dfa_no_match)
+         return false;
+      if (quick == lazy_dfa_match && marks_to_keep() == 1) {
+         m_presult->set_first(base);
+         m_presult->set_second(last);
+         if (m_match_flags & regex_constants::match_posix)
+            m_result.maybe_assign(*m_presult);
+         return true;
+      }
       if (!match_prefix())
          return false;
       return (m_result[0].second == last) && (m_result[0].first == base);
@@ -247,6 +259,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          m_result.set_base(base);
       }
       verify_options(re.flags(), m_match_flags);
+      // Lazy DFA pre-step: "no" in one pass; otherwise the search below
+      // starts where the first match can begin.
+      if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
+         return false;
       unsigned type = (m_match_flags & regex_constants::match_continuous)
                          ? static_cast<unsigned>(regbase::restart_continue)
                          : re.get_restart_type();
@@ -258,6 +274,26 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       unwind_all();
       throw;
    }
+}
+
+// Runs the lazy DFA from `position` when it serves the expression and the
+// flags (`from_start`: only at `position`, as regex_match); on a match
+// moves `position` to the earliest start it allows.
+template <class BidiIterator, class Allocator, class traits>
+lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step(bool from_start)
+{
+   const regex_data<char_type, traits>& d = re.get_data();
+   if (!d.m_lazy_dfa_eligible || (m_match_flags & lazy_dfa_refused_flags) ||
+       d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
+      return lazy_dfa_gave_up;
+   const bool whole = (m_match_flags & regex_constants::match_all) != 0;
+   const bool anchored = from_start || (m_match_flags & regex_constants::match_continuous);
+   BidiIterator earliest = position;
+   const lazy_dfa_answer r =
+      lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base, earliest);
+   if (r == lazy_dfa_match && !anchored)
+      position = earliest;
+   return r;
 }
 
 // After an exception: destroys every record down to the sentinel, which

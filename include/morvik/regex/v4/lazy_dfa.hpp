@@ -1,0 +1,558 @@
+/*
+ * The lazy DFA: answers "is there a match" in one pass over
+ * the text, whatever the pattern's nesting, for the programs that
+ * lazy_dfa_eligible_program accepted when they were sealed.
+ *
+ * A thread is a place in the program (a node, the character reached inside
+ * a literal run), the case mode and the count of every repeat it is inside.
+ * A state is the set of threads alive at a position plus what the
+ * assertions need of the character before it (word, separator, CR, whether
+ * there is one, the backstop, the search start).  The transition on the
+ * next byte (or on the end of the text) follows every zero-width step --
+ * assertions see both neighbours there -- then every consuming step.  The
+ * backtracker's own filters (the alternative and repeat maps, the positions
+ * a single-character repeat gives back at) are applied the same way, so both
+ * engines accept exactly the same texts: the backtracker explores every path
+ * from each start before it moves on, so a match exists for it exactly when
+ * one exists here.
+ *
+ * The scan stops at the first position where some thread reaches the match
+ * node.  It also tells where the first match can begin at the earliest: the
+ * last position before that whose state held no thread of an earlier start.
+ * The backtracker then runs from there (when it must report where the match
+ * is) or not at all (when there is none, or when only "whether" is asked).
+ *
+ * States live in the expression's caches (lazy_dfa_cache.hpp), built on the
+ * first search that needs them.  A full cache is cleared and refilled.  The
+ * rule for giving up: the first two clears in one call are free (a cache
+ * left full by earlier calls, a pattern's ramp-up); from the third on, a
+ * clear that comes after fewer than 10 bytes scanned per cached state since
+ * the previous one sends the call back to the backtracker.
+ *
+ * Wide text runs here too: code units up to 0xFF have their columns in the
+ * transition table, each one beyond is worked out as it comes (exact, and
+ * slow only for text made mostly of such units).
+ */
+#ifndef MORVIK_REGEX_V4_LAZY_DFA_HPP
+#define MORVIK_REGEX_V4_LAZY_DFA_HPP
+
+#include <morvik/regex/v4/basic_regex.hpp>
+#include <morvik/regex/v4/lazy_dfa_cache.hpp>
+#include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/regex_traits_defaults.hpp>
+#include <morvik/regex/v4/states.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace morvik {
+namespace re_detail {
+
+enum lazy_dfa_answer { lazy_dfa_no_match = 0, lazy_dfa_match = 1, lazy_dfa_gave_up = 2 };
+
+// Match flags that change which texts the program accepts; the others the
+// DFA either ignores (they only shape the result) or refuses.
+constexpr regex_constants::match_flag_type lazy_dfa_profile_flags =
+   regex_constants::match_not_bol | regex_constants::match_not_eol | regex_constants::match_not_bob |
+   regex_constants::match_not_eob | regex_constants::match_not_bow | regex_constants::match_not_eow |
+   regex_constants::match_not_dot_newline | regex_constants::match_not_dot_null |
+   regex_constants::match_single_line | regex_constants::match_any;
+
+// Flags the DFA cannot honour: the call stays with the backtracker.
+constexpr regex_constants::match_flag_type lazy_dfa_refused_flags =
+   regex_constants::match_partial | regex_constants::match_extra | regex_constants::match_not_null;
+
+// What a state knows of the character before its position.
+enum lazy_dfa_context : unsigned {
+   ctx_word     = 1,  // it is a word character
+   ctx_sep      = 2,  // a line separator
+   ctx_cr       = 4,  // a carriage return
+   ctx_avail    = 8,  // there is one (not at the buffer start)
+   ctx_backstop = 16, // the position is the backstop
+   ctx_no_null  = 32  // the position is the search start, where match_not_initial_null refuses a match
+};
+
+template <class charT, class traits>
+class lazy_dfa_engine {
+public:
+   typedef regex_constants::match_flag_type flag_type;
+   typedef std::vector<std::uint32_t>      thread; // node offset, sub | icase << 31, (repeat id, count)...
+
+   lazy_dfa_engine(const regex_data<charT, traits>& d, flag_type flags, bool anchored, bool whole)
+      : m_data(d), m_traits(*d.m_ptraits), m_flags(flags), m_anchored(anchored), m_whole(whole),
+        m_first(reinterpret_cast<const char*>(d.m_first_state))
+   {
+   }
+
+   std::uint32_t profile() const
+   {
+      return static_cast<std::uint32_t>(m_flags & lazy_dfa_profile_flags) | (m_anchored ? 1u << 30 : 0u) |
+             (m_whole ? 1u << 31 : 0u);
+   }
+
+   unsigned context_of(charT c) const
+   {
+      unsigned r = ctx_avail;
+      if (is_word(c))
+         r |= ctx_word;
+      if (is_separator(c))
+         r |= ctx_sep;
+      if (c == static_cast<charT>('\r'))
+         r |= ctx_cr;
+      return r;
+   }
+
+   // The key of the state where a scan starts.
+   std::string initial_key(unsigned ctx) const
+   {
+      std::set<thread> kernel;
+      if (m_anchored)
+         kernel.insert(start_thread());
+      return key_of(ctx, kernel);
+   }
+
+   // The transition of the state `key` on `c` (or on the end of the text):
+   // 0 with the next state's key, or found / dead.
+   std::int32_t step(const std::string& key, bool at_end, charT c, std::string& next_key) const
+   {
+      const unsigned ctx = static_cast<unsigned char>(key[0]);
+      std::vector<thread> todo;
+      decode(key, todo);
+      if (!m_anchored)
+         todo.push_back(start_thread());
+      std::set<thread> seen, kernel;
+      while (!todo.empty()) {
+         thread t = todo.back();
+         todo.pop_back();
+         if (!seen.insert(t).second)
+            continue;
+         if (follow(t, ctx, at_end, c, todo, kernel))
+            return lazy_dfa_cache::found;
+      }
+      if (at_end || (kernel.empty() && m_anchored))
+         return lazy_dfa_cache::dead;
+      next_key = key_of(context_of(c), kernel);
+      return 0;
+   }
+
+private:
+   bool is_word(charT c) const { return m_traits.isctype(c, m_data.m_word_mask); }
+   charT tr(charT c, bool icase) const { return m_traits.translate(c, icase); }
+   static std::uint32_t code(charT c) { return static_cast<typename std::make_unsigned<charT>::type>(c); }
+
+   thread start_thread() const
+   {
+      thread t(2, 0);
+      if (m_data.m_flags & regbase::icase)
+         t[1] = 1u << 31;
+      return t;
+   }
+   static bool icase_of(const thread& t) { return (t[1] >> 31) != 0; }
+   static void set_icase(thread& t, bool icase) { t[1] = (t[1] & 0x7FFFFFFFu) | (icase ? 1u << 31 : 0u); }
+
+   static std::uint32_t count_of(const thread& t, int id)
+   {
+      for (std::size_t i = 2; i + 1 < t.size(); i += 2) {
+         if (t[i] == static_cast<std::uint32_t>(id))
+            return t[i + 1];
+      }
+      return 0;
+   }
+   // Counts are kept only while a thread is inside the repeat, so that two
+   // threads at the same place compare equal whatever they did before.
+   static void set_count(thread& t, int id, std::uint32_t c)
+   {
+      const std::uint32_t uid = static_cast<std::uint32_t>(id);
+      std::size_t i = 2;
+      while (i + 1 < t.size() && t[i] < uid)
+         i += 2;
+      if (i + 1 < t.size() && t[i] == uid) {
+         if (c)
+            t[i + 1] = c;
+         else
+            t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i + 2));
+         return;
+      }
+      if (c) {
+         const std::uint32_t pair[2] = {uid, c};
+         t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), pair, pair + 2);
+      }
+   }
+   // Beyond `min` an unbounded repeat behaves the same at every count.
+   static std::uint32_t bump(const re_repeat* rep, std::uint32_t c)
+   {
+      if (rep->max == repeat_unbounded && c >= rep->min)
+         return c;
+      return c + 1;
+   }
+
+   const re_syntax_base* node_of(const thread& t) const
+   {
+      return reinterpret_cast<const re_syntax_base*>(m_first + t[0]);
+   }
+   std::uint32_t offset_of(const re_syntax_base* s) const
+   {
+      return static_cast<std::uint32_t>(reinterpret_cast<const char*>(s) - m_first);
+   }
+   thread at(const thread& t, const re_syntax_base* s) const
+   {
+      thread r(t);
+      r[0] = offset_of(s);
+      r[1] &= 0x80000000u;
+      return r;
+   }
+
+   // The backtracker's test of a branch map; code units beyond the map
+   // always pass.
+   static bool map_allows(const re_alt* node, bool at_end, charT c, unsigned char mask)
+   {
+      if (at_end)
+         return (node->can_be_null & mask) != 0;
+      return code(c) > 0xFFu || (node->_map[code(c)] & mask) != 0;
+   }
+
+   // Whether one character node accepts c.
+   bool accepts(const re_syntax_base* s, charT c, std::uint32_t sub, bool icase) const
+   {
+      switch (s->type) {
+      case syntax_element_literal: {
+         const charT* what = reinterpret_cast<const charT*>(reinterpret_cast<const char*>(s) + sizeof(re_literal));
+         return tr(c, icase) == what[sub];
+      }
+      case syntax_element_wild: {
+         const unsigned char any_mask = (m_flags & regex_constants::match_not_dot_newline) ? test_not_newline
+                                                                                           : test_newline;
+         if (is_separator(c) && ((any_mask & static_cast<const re_dot*>(s)->mask) == 0))
+            return false;
+         return !((c == charT(0)) && (m_flags & regex_constants::match_not_dot_null));
+      }
+      case syntax_element_set: {
+         const std::uint32_t u = code(tr(c, icase));
+         return u <= 0xFFu && static_cast<const re_set*>(s)->_map[u] != 0;
+      }
+      case syntax_element_long_set:
+         return re_is_set_member(&c, &c + 1, static_cast<const re_set_long<std::uint32_t>*>(s), m_data, icase) !=
+                &c;
+      default:
+         return false;
+      }
+   }
+
+   bool assertion_holds(unsigned type, unsigned ctx, bool at_end, charT c) const
+   {
+      const bool lf = !at_end && c == static_cast<charT>('\n');
+      const bool avail = (ctx & ctx_avail) != 0;
+      const bool backstop = (ctx & ctx_backstop) != 0;
+      const bool next_word = !at_end && is_word(c);
+      const bool prev_word = (ctx & ctx_word) != 0;
+      switch (type) {
+      case syntax_element_start_line:
+         if (backstop && !avail)
+            return !(m_flags & regex_constants::match_not_bol);
+         if (!backstop && (m_flags & regex_constants::match_single_line))
+            return false;
+         if (!(ctx & ctx_sep))
+            return false;
+         return !((ctx & ctx_cr) && lf);
+      case syntax_element_end_line:
+         if (at_end)
+            return !(m_flags & regex_constants::match_not_eol);
+         if (m_flags & regex_constants::match_single_line)
+            return false;
+         if (!is_separator(c))
+            return false;
+         return !(avail && (ctx & ctx_cr) && lf);
+      case syntax_element_word_boundary: {
+         const bool cur = at_end ? (m_flags & regex_constants::match_not_eow) != 0 : next_word;
+         const bool prev = avail ? prev_word : (m_flags & regex_constants::match_not_bow) != 0;
+         return cur != prev;
+      }
+      case syntax_element_within_word:
+         return !at_end && avail && (prev_word == next_word);
+      case syntax_element_word_start:
+         if (!next_word)
+            return false;
+         return avail ? !prev_word : !(m_flags & regex_constants::match_not_bow);
+      case syntax_element_word_end:
+         if (!avail || !prev_word)
+            return false;
+         return at_end ? !(m_flags & regex_constants::match_not_eow) : !next_word;
+      case syntax_element_buffer_start:
+         return backstop && !(m_flags & regex_constants::match_not_bob);
+      case syntax_element_buffer_end:
+         return at_end && !(m_flags & regex_constants::match_not_eob);
+      default:
+         return false;
+      }
+   }
+
+   // One thread at the current position: queues the zero-width successors,
+   // adds the consuming ones to `kernel`; true when it reaches a match.
+   bool follow(const thread& t, unsigned ctx, bool at_end, charT x, std::vector<thread>& todo,
+               std::set<thread>& kernel) const
+   {
+      const re_syntax_base* s = node_of(t);
+      const bool icase = icase_of(t);
+      switch (s->type) {
+      case syntax_element_startmark:
+      case syntax_element_endmark: {
+         thread n = at(t, s->next.p);
+         set_icase(n, static_cast<const re_brace*>(s)->icase);
+         todo.push_back(n);
+         return false;
+      }
+      case syntax_element_toggle_case: {
+         thread n = at(t, s->next.p);
+         set_icase(n, static_cast<const re_case*>(s)->icase);
+         todo.push_back(n);
+         return false;
+      }
+      case syntax_element_literal: {
+         const std::uint32_t sub = t[1] & 0x7FFFFFFFu;
+         if (at_end || !accepts(s, x, sub, icase))
+            return false;
+         if (sub + 1 < static_cast<const re_literal*>(s)->length) {
+            thread n(t);
+            ++n[1];
+            kernel.insert(n);
+         } else {
+            kernel.insert(at(t, s->next.p));
+         }
+         return false;
+      }
+      case syntax_element_wild:
+      case syntax_element_set:
+      case syntax_element_long_set:
+         if (!at_end && accepts(s, x, 0, icase))
+            kernel.insert(at(t, s->next.p));
+         return false;
+      case syntax_element_match:
+         if (m_whole && !at_end)
+            return false;
+         return (ctx & ctx_no_null) == 0;
+      case syntax_element_jump:
+         todo.push_back(at(t, static_cast<const re_jump*>(s)->alt.p));
+         return false;
+      case syntax_element_alt: {
+         const re_alt* a = static_cast<const re_alt*>(s);
+         if (map_allows(a, at_end, x, mask_take))
+            todo.push_back(at(t, s->next.p));
+         if (map_allows(a, at_end, x, mask_skip))
+            todo.push_back(at(t, a->alt.p));
+         return false;
+      }
+      case syntax_element_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         const std::uint32_t c = count_of(t, rep->state_id);
+         const bool take_first = map_allows(rep, at_end, x, mask_take);
+         const bool take_second = map_allows(rep, at_end, x, mask_skip);
+         if (take_first && c < rep->max) {
+            thread n = at(t, s->next.p);
+            set_count(n, rep->state_id, bump(rep, c));
+            todo.push_back(n);
+         }
+         if (c >= rep->min && take_second) {
+            thread n = at(t, rep->alt.p);
+            set_count(n, rep->state_id, 0);
+            todo.push_back(n);
+         }
+         return false;
+      }
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         const std::uint32_t c = count_of(t, rep->state_id);
+         const re_syntax_base* body = s->next.p;
+         const bool more = !at_end && (c < rep->max) && accepts(body, x, 0, icase);
+         if (more) {
+            thread n(t);
+            set_count(n, rep->state_id, bump(rep, c));
+            kernel.insert(n);
+         }
+         if (c >= rep->min) {
+            // The positions the backtracker goes on from: a greedy run
+            // first where it stops, then, giving back, where the map
+            // allows; a lazy one only where the map allows.
+            const bool greedy = rep->greedy && !(m_flags & regex_constants::match_any);
+            bool go_on;
+            if (greedy && !more)
+               go_on = true;
+            else
+               go_on = map_allows(rep, at_end, x, mask_skip);
+            if (go_on) {
+               thread n = at(t, rep->alt.p);
+               set_count(n, rep->state_id, 0);
+               todo.push_back(n);
+            }
+         }
+         return false;
+      }
+      default:
+         if (assertion_holds(s->type, ctx, at_end, x))
+            todo.push_back(at(t, s->next.p));
+         return false;
+      }
+   }
+
+   static std::string key_of(unsigned ctx, const std::set<thread>& kernel)
+   {
+      std::string k(1, static_cast<char>(ctx));
+      for (const thread& t : kernel) {
+         const std::uint32_t n = static_cast<std::uint32_t>(t.size());
+         k.append(reinterpret_cast<const char*>(&n), sizeof(n));
+         k.append(reinterpret_cast<const char*>(t.data()), sizeof(std::uint32_t) * t.size());
+      }
+      return k;
+   }
+   static void decode(const std::string& k, std::vector<thread>& out)
+   {
+      std::size_t i = 1;
+      while (i < k.size()) {
+         std::uint32_t n;
+         std::memcpy(&n, k.data() + i, sizeof(n));
+         i += sizeof(n);
+         thread t(n);
+         std::memcpy(t.data(), k.data() + i, sizeof(std::uint32_t) * n);
+         i += sizeof(std::uint32_t) * n;
+         out.push_back(t);
+      }
+   }
+
+   const regex_data<charT, traits>&    m_data;
+   const regex_traits_wrapper<traits>& m_traits;
+   flag_type                           m_flags;
+   bool                                m_anchored; // one start, at the first position
+   bool                                m_whole;    // a match must end at the end of the text
+   const char*                         m_first;    // the program's first node
+};
+
+// Adds a state to the cache; its index.
+inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key, bool no_threads)
+{
+   const std::int32_t id = static_cast<std::int32_t>(c.keys.size());
+   c.index.emplace(key, id);
+   c.keys.push_back(key);
+   c.no_threads.push_back(no_threads ? 1 : 0);
+   c.next.insert(c.next.end(), lazy_dfa_cache::row, lazy_dfa_cache::unknown);
+   c.bytes += 2 * key.size() + lazy_dfa_cache::row * sizeof(std::int32_t) + 96;
+   return id;
+}
+
+// Scans [from, last): whether a match begins at or after `from` (and, with
+// `whole`, ends at `last`); `earliest` gets the position before which none
+// can begin.  `backstop` and `search_base` are the matcher's.
+template <class BidiIterator, class charT, class traits>
+lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
+                              bool anchored, bool whole, BidiIterator from, BidiIterator last,
+                              BidiIterator backstop, BidiIterator search_base, BidiIterator& earliest)
+{
+   lazy_dfa_pool& pool = d.m_lazy_dfa.pool();
+   lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole);
+   unsigned ctx = 0;
+   if (from == backstop)
+      ctx |= ctx_backstop;
+   if (from != backstop || (flags & regex_constants::match_prev_avail)) {
+      BidiIterator p = from;
+      --p;
+      ctx |= engine.context_of(*p);
+   }
+   if ((flags & regex_constants::match_not_initial_null) && from == search_base)
+      ctx |= ctx_no_null;
+
+   struct lease {
+      lazy_dfa_pool&  pool;
+      lazy_dfa_cache* cache;
+      ~lease() { pool.give_back(cache); }
+   } held = {pool, pool.take()};
+   lazy_dfa_cache& c = *held.cache;
+   const std::uint32_t profile = engine.profile();
+   if (!c.primed || c.profile != profile) {
+      c.clear();
+      c.profile = profile;
+      c.primed = true;
+   }
+   const std::size_t limit = pool.limit.load(std::memory_order_relaxed);
+
+   std::string key = engine.initial_key(ctx);
+   std::int32_t s;
+   {
+      auto it = c.index.find(key);
+      s = (it != c.index.end()) ? it->second : lazy_dfa_add_state(c, key, !anchored && key.size() == 1);
+   }
+   earliest = from;
+   std::size_t clears = 0, scanned = 0;
+   std::string next_key;
+   for (BidiIterator i = from;; ++i, ++scanned) {
+      const bool at_end = (i == last);
+      const charT ch = at_end ? charT(0) : *i;
+      const std::uint32_t u = static_cast<typename std::make_unsigned<charT>::type>(ch);
+      // A code unit beyond 0xFF has no column: its transition is worked
+      // out every time.
+      const bool cached = at_end || u <= 0xFFu;
+      const std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + (at_end ? 256u : u);
+      std::int32_t t = cached ? c.next[cell] : lazy_dfa_cache::unknown;
+      if (t == lazy_dfa_cache::unknown) {
+         const std::string here = c.keys[static_cast<std::size_t>(s)];
+         t = engine.step(here, at_end, ch, next_key);
+         if (t == 0) {
+            auto it = c.index.find(next_key);
+            if (it != c.index.end()) {
+               t = it->second;
+            } else {
+               if (c.bytes > limit) {
+                  if (clears >= 2 && scanned < 10 * c.keys.size())
+                     return lazy_dfa_gave_up;
+                  ++clears;
+                  scanned = 0;
+                  c.clear();
+                  s = lazy_dfa_add_state(c, here, !anchored && here.size() == 1);
+               }
+               t = lazy_dfa_add_state(c, next_key, !anchored && next_key.size() == 1);
+            }
+         }
+         if (cached)
+            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + (at_end ? 256u : u)] = t;
+      }
+      if (t == lazy_dfa_cache::found)
+         return lazy_dfa_match;
+      if (t == lazy_dfa_cache::dead)
+         return lazy_dfa_no_match;
+      s = t;
+      if (c.no_threads[static_cast<std::size_t>(s)]) {
+         earliest = i;
+         ++earliest;
+      }
+   }
+}
+
+// Tests: whether the DFA serves this expression, and a switch that sends
+// every search of it to the backtracker.
+template <class charT, class traits>
+bool lazy_dfa_serves(const basic_regex<charT, traits>& e)
+{
+   return e.get_data().m_lazy_dfa_eligible;
+}
+template <class charT, class traits>
+void lazy_dfa_disable(const basic_regex<charT, traits>& e, bool disabled)
+{
+   e.get_data().m_lazy_dfa.pool().disabled.store(disabled);
+}
+// The bytes one cache of the expression may hold before it is cleared.
+template <class charT, class traits>
+void lazy_dfa_set_cache_limit(const basic_regex<charT, traits>& e, std::size_t bytes)
+{
+   e.get_data().m_lazy_dfa.pool().limit.store(bytes);
+}
+
+} // namespace re_detail
+} // namespace morvik
+
+#endif
