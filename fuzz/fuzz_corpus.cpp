@@ -257,6 +257,23 @@ int write_seeds(int argc, char** argv)
    corpus_writer c_functions(out + "/c_functions");
    corpus_writer search_all(out + "/search_all");
    corpus_writer lazy_dfa(out + "/lazy_dfa");
+   corpus_writer utf8_search(out + "/utf8_search");
+   // UTF-8 cases: classes, properties, folding, and bytes that are not
+   // well-formed UTF-8 at the start, in the middle and at the end.
+   static const char* const utf8_cases[][2] = {
+      {"(?i)\xC3\xA9" "cole", "\xC3\x89" "COLE"},
+      {"(?i)\xC5\xBF", "sS"},
+      {"\\p{Lu}+\\p{Greek}\\P{L}", "\xC3\x89\xCE\xB1!"},
+      {"[\\p{Han}\\d]+\\b\\w", "\xE4\xB8\xAD" "1 x"},
+      {"(?<=\xC3\xA9.)x", "\xC3\xA9\xA9x"},
+      {"^...$", "\xE2\x82\xFF"},
+      {"a\\W+b", "a\xED\xA0\x80\xF4\x90\x80\x80" "b\xC3"},
+      {"(\xF0\x9F\x98\x80|.)*?\\z", "\x80\xF0\x9F\x98\x80\xC0\xAF"},
+   };
+   for (const auto& u : utf8_cases) {
+      utf8_search.add(morvik_fuzz::encode_input(0, 0, 0, 0, u[0], u[1]));
+      utf8_search.add(morvik_fuzz::encode_input(0, 0, 1, 0, u[0], u[1]));
+   }
    for (const seed_case& c : cases) {
       const rc::syntax_option_type o = syntax_options(c);
       engine.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
@@ -269,9 +286,11 @@ int write_seeds(int argc, char** argv)
       const auto& f = formats[next_format++ % (sizeof formats / sizeof formats[0])];
       search_all.add(morvik_fuzz::encode_input(o, f.flags, 0, 0, c.pattern, c.subject) + '\0' +
                      morvik_fuzz::encode_units(f.text));
+      utf8_search.add(morvik_fuzz::encode_input(o, 0, 0, 0, c.pattern, c.subject));
    }
    std::cout << "fuzz_corpus: " << cases.size() << " cases, " << engine.count() << " + " << c_functions.count()
-             << " + " << search_all.count() << " + " << lazy_dfa.count() << " seeds\n";
+             << " + " << search_all.count() << " + " << lazy_dfa.count() << " + " << utf8_search.count()
+             << " seeds\n";
    return 0;
 }
 

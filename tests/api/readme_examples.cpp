@@ -6,6 +6,7 @@
 
 #include <morvik/cregex.hpp>
 #include <morvik/regex.hpp>
+#include <morvik/regex/v4/u8regex.hpp>
 
 #include <cstdio>
 #include <sstream>
@@ -25,6 +26,18 @@ TEST(ReadmeExamples, GenericEngine)
    out << morvik::regex_replace(dates, morvik::regex("(\\d+)-(\\d+)-(\\d+)"), "$3/$2/$1") << '\n';
 
    EXPECT_EQ(out.str(), "bob at example\n31/12/2026 and 01/01/2027\n");
+}
+
+TEST(ReadmeExamples, UnicodeText)
+{
+   std::ostringstream out;
+   morvik::u32regex e = morvik::make_u32regex("(?i)\\bécole\\b");
+   morvik::u8smatch m;
+   std::string text = "Die ÉCOLE, la école";
+   if (morvik::u8regex_search(text, m, e))
+      out << m.position(0) << ' ' << m.str(0) << '\n';
+
+   EXPECT_EQ(out.str(), "4 ÉCOLE\n");
 }
 
 TEST(ReadmeExamples, CFunctions)

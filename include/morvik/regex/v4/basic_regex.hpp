@@ -175,7 +175,7 @@ struct regex_data : public named_subexpressions {
    unsigned char                                  m_startmap[1 << 8]; // first-character map
    std::uint32_t                                  m_can_be_null;    // mask_all if it can match empty
    raw_storage                                    m_data;           // the nodes, then the pattern copy
-   std::uint32_t                                  m_word_mask;      // traits mask of the "w" class
+   typename traits::char_class_type               m_word_mask;      // traits mask of the "w" class
    std::vector<std::pair<std::size_t, std::size_t> > m_subs;        // pattern offsets of group n's ( and )
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions

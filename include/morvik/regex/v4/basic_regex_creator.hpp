@@ -280,6 +280,14 @@ iterator re_is_set_member(iterator next, iterator last, const re_set_long<char_c
 
 // ------------------------------------------------------------ the builder
 
+// Traits whose case classes are more than lower and upper (the Unicode
+// traits' \p{Lu}, \p{Ll}, \p{Lt}) say what a class stands for under icase.
+template <class T, class = void>
+struct has_icase_classes : std::false_type {};
+template <class T>
+struct has_icase_classes<T, std::void_t<decltype(std::declval<const T&>().icase_classes(
+                                std::declval<typename T::char_class_type>()))> > : std::true_type {};
+
 template <class charT, class traits>
 class basic_regex_creator {
 public:
@@ -499,6 +507,10 @@ typename basic_regex_creator<charT, traits>::m_type basic_regex_creator<charT, t
    if ((flags() & regbase::icase) && m &&
        (((m & m_lower_mask) == m_lower_mask) || ((m & m_upper_mask) == m_upper_mask)))
       m |= m_alpha_mask;
+   if constexpr (has_icase_classes<traits>::value) {
+      if ((flags() & regbase::icase) && m)
+         m = m_traits.icase_classes(m);
+   }
    return m;
 }
 

@@ -54,11 +54,24 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace morvik {
 namespace re_detail {
+
+// Traits whose property names differ from their class names (the Unicode
+// traits: \pL is Letter, \L is not-lower) supply lookup_property, which may
+// also negate (\p{^Lu}); every other traits class names properties by its
+// class names.
+template <class T, class = void>
+struct has_lookup_property : std::false_type {};
+template <class T>
+struct has_lookup_property<T, std::void_t<decltype(std::declval<const T&>().lookup_property(
+                                 std::declval<const typename T::char_type*>(),
+                                 std::declval<const typename T::char_type*>(), std::declval<bool&>()))> >
+   : std::true_type {};
 
 template <class charT, class traits>
 class basic_regex_parser : public basic_regex_creator<charT, traits> {
@@ -177,6 +190,7 @@ protected:
    // Escapes and bracket expressions.
    bool parse_class_escape(bool negate);
    bool parse_property_escape(bool negate);
+   bool parse_property_name(char_class_type& m, bool& negate);
    bool parse_extended_backref();
    bool parse_line_ending_escape();
    bool append_backref(int index);
@@ -979,6 +993,25 @@ bool basic_regex_parser<charT, traits>::parse_class_escape(bool negate)
 template <class charT, class traits>
 bool basic_regex_parser<charT, traits>::parse_property_escape(bool negate)
 {
+   char_class_type m;
+   if (!parse_property_name(m, negate))
+      return false;
+   char_set_type char_set;
+   if (negate)
+      char_set.negate();
+   char_set.add_class(m);
+   if (nullptr == this->append_set(char_set)) {
+      fail(regex_constants::error_ctype, m_position - m_base);
+      return false;
+   }
+   return true;
+}
+
+// The name after \p or \P (m_position at the letter), one character or
+// braced; steps past it.  False after a failure.
+template <class charT, class traits>
+bool basic_regex_parser<charT, traits>::parse_property_name(char_class_type& m, bool& negate)
+{
    if (++m_position == m_end) {
       fail(regex_constants::error_escape, m_position - m_base, "Incomplete property escape found.");
       return false;
@@ -997,18 +1030,13 @@ bool basic_regex_parser<charT, traits>::parse_property_escape(bool negate)
    } else {
       name_last = ++m_position;
    }
-   const char_class_type m = this->m_traits.lookup_classname(name_first, name_last);
+   if constexpr (has_lookup_property<traits>::value)
+      m = this->m_traits.lookup_property(name_first, name_last, negate);
+   else
+      m = this->m_traits.lookup_classname(name_first, name_last);
    if (0 == m) {
       fail(regex_constants::error_ctype, m_position - m_base,
            "Escape sequence was neither a valid property nor a valid character class name.");
-      return false;
-   }
-   char_set_type char_set;
-   if (negate)
-      char_set.negate();
-   char_set.add_class(m);
-   if (nullptr == this->append_set(char_set)) {
-      fail(regex_constants::error_ctype, m_position - m_base);
       return false;
    }
    return true;
@@ -1377,6 +1405,24 @@ bool basic_regex_parser<charT, traits>::parse_set()
          }
          return true;
       case regex_constants::syntax_escape:
+         // Traits with property names of their own (the Unicode traits)
+         // take \p and \P in sets too.
+         if constexpr (has_lookup_property<traits>::value) {
+            const regex_constants::escape_syntax_type t =
+               m_position + 1 != m_end ? escape_syntax_at(m_position + 1) : 0;
+            if (t == regex_constants::escape_type_property || t == regex_constants::escape_type_not_property) {
+               ++m_position;
+               bool negate = t == regex_constants::escape_type_not_property;
+               char_class_type m;
+               if (!parse_property_name(m, negate))
+                  return false;
+               if (negate)
+                  char_set.add_negated_class(m);
+               else
+                  char_set.add_class(m);
+               break;
+            }
+         }
          // Class escapes work whatever no_escape_in_lists says.
          if (!parse_set_class_escape(char_set))
             parse_set_literal(char_set);

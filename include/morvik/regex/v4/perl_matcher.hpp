@@ -404,7 +404,7 @@ public:
    typedef match_results<BidiIterator, Allocator>                       results_type;
    typedef basic_regex<char_type, traits>                               regex_type;
    typedef regex_constants::match_flag_type                             match_flag_type;
-   typedef std::uint32_t                                                char_class_type;
+   typedef typename traits::char_class_type                             char_class_type;
 
    perl_matcher(BidiIterator first, BidiIterator end, results_type& what, const regex_type& e, match_flag_type f,
                 BidiIterator l_base)

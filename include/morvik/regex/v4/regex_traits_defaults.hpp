@@ -162,6 +162,12 @@ inline const wchar_t* get_escape_R_string<wchar_t>()
    static const wchar_t e[] = L"(?>\r\n?|[\n\v\f\x85\\x{2028}\\x{2029}])";
    return e;
 }
+template <>
+inline const char32_t* get_escape_R_string<char32_t>()
+{
+   static const char32_t e[] = U"(?>\r\n?|[\n\v\f\x85\\x{2028}\\x{2029}])";
+   return e;
+}
 
 // Compares the name [p1, p2) with the NUL-terminated ASCII `entry`, code
 // unit by code unit: negative, zero or positive.
