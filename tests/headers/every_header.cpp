@@ -18,7 +18,11 @@
 #include <morvik/regex/v4/cregex.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/fileiter.hpp>
+#include <morvik/regex/v4/lazy_dfa.hpp>
+#include <morvik/regex/v4/lazy_dfa_cache.hpp>
+#include <morvik/regex/v4/literal_scan.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/match_limits.hpp>
 #include <morvik/regex/v4/match_results.hpp>
 #include <morvik/regex/v4/mem_block_cache.hpp>
 #include <morvik/regex/v4/perl_matcher.hpp>
@@ -41,6 +45,10 @@
 #include <morvik/regex/v4/states.hpp>
 #include <morvik/regex/v4/sub_match.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
+#include <morvik/regex/v4/u8regex.hpp>
+#include <morvik/regex/v4/unicode_data.hpp>
+#include <morvik/regex/v4/unicode_regex_traits.hpp>
+#include <morvik/regex/v4/utf8_iterator.hpp>
 
 #include <cstddef>
 #include <iterator>
