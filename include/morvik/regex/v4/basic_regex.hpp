@@ -173,7 +173,7 @@ struct regex_data : public named_subexpressions {
    std::vector<std::pair<std::size_t, std::size_t> > m_subs;        // pattern offsets of group n's ( and )
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
-   std::size_t                                    m_node_count = 0; // nodes of the program, the match node included
+   std::ptrdiff_t                                 m_ignored_len = 0; // pattern characters that left no trace (comments, free spacing)
 };
 
 // The shared, immutable body of a basic_regex.

@@ -667,11 +667,6 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_status = 0;
    m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
    fixup_pointers(m_pdata->m_first_state);
-   // The matcher's step allowance grows with the program, not with the
-   // pattern text: comments and free spacing leave no nodes.
-   m_pdata->m_node_count = 0;
-   for (const re_syntax_base* p = m_pdata->m_first_state; p; p = p->next.p)
-      ++m_pdata->m_node_count;
    if (m_has_recursions) {
       m_pdata->m_has_recursions = true;
       fixup_recursions(m_pdata->m_first_state);
