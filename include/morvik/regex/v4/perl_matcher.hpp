@@ -427,7 +427,8 @@ private:
    // Capture entries that recursions may hold copied at once: as many
    // bytes as the extra blocks of the record stack.
    static constexpr std::ptrdiff_t max_copied_entries =
-      static_cast<std::ptrdiff_t>(max_extra_blocks * mem_block_size / sizeof(sub_match<BidiIterator>));
+      static_cast<std::ptrdiff_t>(static_cast<std::size_t>(max_extra_blocks) * mem_block_size /
+                                  sizeof(sub_match<BidiIterator>));
    // Back-reference and condition indexes from here up are name hashes.
    enum { hash_value_threshold = 10000 };
 
