@@ -140,9 +140,9 @@ std::vector<hostile> cases()
       {"many recursions that match", way::search, repeated("(?1)", 2000) + "(a)", perl, std::string(2001, 'a'),
        "match"},
       // Each return keeps the captures on the stack: past its limit a clean
-      // error.
-      {"many recursions over a long text", way::search, repeated("(?1)", 16000) + "(a)", perl,
-       std::string(16001, 'a'), "limit"},
+      // error (16,000 returns fit on 32-bit targets, not on 64-bit ones).
+      {"many recursions over a long text", way::search, repeated("(?1)", 60000) + "(a)", perl,
+       std::string(60001, 'a'), "limit"},
    };
 }
 

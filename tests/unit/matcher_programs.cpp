@@ -880,18 +880,16 @@ TEST(MatcherLimits, StateCountEstimates)
          b.finish(std::string(n, 'p'), 1, regbase::restart_any);
       };
    };
-   // A hand-built program carries no node count, which reads as one node:
-   // its pattern text changes nothing.
    EXPECT_EQ(estimate(with_len(3), 3, 10), 100100);
-   EXPECT_EQ(estimate(with_len(3), 3, 0), 100001);
-   EXPECT_EQ(estimate(with_len(1000), 1000, 0), 100001);
+   EXPECT_EQ(estimate(with_len(3), 3, 0), 100009);
    EXPECT_EQ(estimate(with_len(0), 0, 0), 100001);
-   // N*N + 100000 below the allowance of 10,000,000 + 1,000 per character ...
    EXPECT_EQ(estimate(with_len(1), 1, 3000), 9100000);
-   // ... and above it, where the allowance decides.
+   // Past the allowance of 10,000,000 + 1,000 per character, the allowance
+   // decides: the square terms no longer buy minutes.
    EXPECT_EQ(estimate(with_len(1), 1, 5000), 15000000);
    EXPECT_EQ(estimate(with_len(1), 1, 50000), 60000000);
    EXPECT_EQ(estimate(with_len(100), 100, 40000), 50000000);
+   EXPECT_EQ(estimate(with_len(1000), 1000, 10000), 20000000) << "L*L*N out of 32-bit range";
 }
 
 // n groups (a|a) in a row: every group leaves a capture record and an

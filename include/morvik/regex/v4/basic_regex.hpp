@@ -179,10 +179,10 @@ struct regex_data : public named_subexpressions {
    std::vector<std::pair<std::size_t, std::size_t> > m_subs;        // pattern offsets of group n's ( and )
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
-   std::size_t                                    m_node_count = 0; // nodes of the program, the match node included
    re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
    bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
    lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
+   std::ptrdiff_t                                 m_ignored_len = 0; // pattern characters that left no trace (comments, free spacing)
 };
 
 // The shared, immutable body of a basic_regex.

@@ -695,11 +695,6 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
    fixup_pointers(m_pdata->m_first_state);
    m_pdata->m_has_recursions = m_has_recursions;
-   // The matcher's step allowance grows with the program, not with the
-   // pattern text: comments and free spacing leave no nodes.
-   m_pdata->m_node_count = 0;
-   for (const re_syntax_base* p = m_pdata->m_first_state; p; p = p->next.p)
-      ++m_pdata->m_node_count;
    // A condition on a recursion into a named group must name a group even
    // where nothing recurses.
    if (m_has_recursions || m_tests_recursions) {

@@ -390,10 +390,12 @@ bool basic_regex_parser<charT, traits>::parse_extended()
    case regex_constants::syntax_hash:
       // A comment in free-spacing mode runs to the end of the line.
       if ((this->flags() & (regbase::no_perl_ex | regbase::mod_x)) == regbase::mod_x) {
+         const charT* const from = m_position;
          while (m_position != m_end && !is_separator(*m_position))
             ++m_position;
          if (m_position != m_end)
             ++m_position;
+         this->m_pdata->m_ignored_len += m_position - from;
          return true;
       }
       return parse_literal();
@@ -462,6 +464,8 @@ bool basic_regex_parser<charT, traits>::parse_literal()
    if (((this->flags() & (regbase::main_option_type | regbase::mod_x | regbase::no_perl_ex)) != regbase::mod_x) ||
        !this->m_traits.isctype(*m_position, this->m_mask_space))
       this->append_literal(*m_position);
+   else
+      ++this->m_pdata->m_ignored_len;
    ++m_position;
    return true;
 }
@@ -1706,8 +1710,10 @@ bool basic_regex_parser<charT, traits>::parse_perl_extension()
       return fail_at_open_mark();
    if (syntax_at(m_position) == regex_constants::syntax_hash) {
       // A comment leaves no node; an unterminated one runs to the end.
+      const charT* const from = m_position - 2;
       while (m_position != m_end && syntax_at(m_position++) != regex_constants::syntax_close_mark) {
       }
+      this->m_pdata->m_ignored_len += m_position - from;
       return true;
    }
 

@@ -162,30 +162,26 @@ public:
    int get_id() const { return state_id; }
    std::size_t operator++() { return ++count; }
 
-   // An iteration that consumed nothing ends the repeat (count = max)
-   // once the minimum is reached: another iteration from the same place
-   // could only find what this one's alternatives did.  Below the minimum
-   // it ends nothing: the iterations still owed may all be empty here, so
-   // the repeat counts as satisfied from now on, and one more iteration may
-   // still take text, (^a?){2} over a; an empty one after that ends it.
-   // `fills` counts the counters on the path that did so, for as long as
-   // they live.
-   bool check_null_repeat(const BidiIterator& pos, std::size_t min, std::size_t max, std::ptrdiff_t* fills)
+   // Whether the iteration that ends at pos consumed nothing; if not, the
+   // next one starts there.
+   bool check_null_repeat(const BidiIterator& pos)
    {
       const bool result = (count != 0) && (pos == start_pos);
-      if (!result) {
+      if (!result)
          start_pos = pos;
-         return false;
-      }
-      if ((count >= min) || filled) {
-         count = max;
-      } else {
-         filled = true;
-         fill_owner = fills;
-         ++*fills;
-      }
-      return true;
+      return result;
    }
+   // No further iteration (an empty one has ended the repeat).
+   void end_repeat(std::size_t max) { count = max; }
+   // An empty iteration stands in for those still owed; `fills` counts
+   // the counters on the path that did so, for as long as they live.
+   void fill(std::ptrdiff_t* fills)
+   {
+      filled = true;
+      fill_owner = fills;
+      ++*fills;
+   }
+   bool is_filled() const { return filled; }
    // Whether the repeat may end here.
    bool satisfied(std::size_t min) const { return (count >= min) || filled; }
 
@@ -439,7 +435,8 @@ private:
    // Capture entries that recursions may hold copied at once: as many
    // bytes as the extra blocks of the record stack.
    static constexpr std::ptrdiff_t max_copied_entries =
-      static_cast<std::ptrdiff_t>(std::size_t(max_extra_blocks) * mem_block_size / sizeof(sub_match<BidiIterator>));
+      static_cast<std::ptrdiff_t>(static_cast<std::size_t>(max_extra_blocks) * mem_block_size /
+                                  sizeof(sub_match<BidiIterator>));
 
    void construct_init(const regex_type& e, match_flag_type f);
    void estimate_max_state_count();
@@ -518,6 +515,7 @@ private:
    long_set_test make_long_set_test(const re_repeat* rep) const;
    static std::size_t repeat_max(const re_repeat* rep);
    bool repeat_is_greedy(const re_repeat* rep) const;
+   static bool empty_body_depends_on_position(const re_repeat* rep);
    void move_restart(const re_repeat* rep, std::size_t count, bool greedy);
    template <class Test> std::size_t take_run(std::size_t desired, const Test& test);
    template <class Test> bool match_single_repeat(const Test& test, int lazy_kind);

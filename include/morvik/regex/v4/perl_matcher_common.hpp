@@ -77,8 +77,9 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
 }
 
 // The limit on steps in one call: the larger of L*L*N and N*N (N capped)
-// plus 100000, where L is the number of program nodes and N the text
-// length, computed in 32-bit range on every platform so that the same
+// plus 100000, where L is the pattern length without the comments and
+// free spacing that left no node (padding must buy no time) and N the
+// text length, computed in 32-bit range on every platform so that the same
 // search fails the same way everywhere; each product is tested before it
 // is formed.  Whatever that gives, a search never takes more than the
 // process-wide base plus per-character allowance (match_limits.hpp): the
@@ -89,7 +90,7 @@ void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
    std::ptrdiff_t dist = std::distance(base, last);
    if (dist == 0)
       dist = 1;
-   max_state_count = square_estimate(static_cast<std::ptrdiff_t>(re.get_data().m_node_count), dist);
+   max_state_count = square_estimate(static_cast<std::ptrdiff_t>(re.size()) - re.get_data().m_ignored_len, dist);
    const std::ptrdiff_t cap = step_allowance(dist);
    if (max_state_count > cap)
       max_state_count = cap;
@@ -549,11 +550,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
       return true;
    }
    // Every character compared is a step of the search.
-   state_count += std::distance(sub.first, sub.second);
-   for (BidiIterator i = sub.first; i != sub.second; ++i, ++position) {
-      if ((position == last) || (traits_inst.translate(*position, icase) != traits_inst.translate(*i, icase)))
+   std::ptrdiff_t compared = 0;
+   for (BidiIterator i = sub.first; i != sub.second; ++i, ++position, ++compared) {
+      if ((position == last) || (traits_inst.translate(*position, icase) != traits_inst.translate(*i, icase))) {
+         state_count += compared;
          return false;
+      }
    }
+   state_count += compared;
    pstate = pstate->next.p;
    return true;
 }

@@ -761,6 +761,42 @@ inline void perl_matcher<BidiIterator, Allocator, traits>::move_restart(const re
       restart = position;
 }
 
+// Whether the body holds a node that matches nothing in some places and
+// not in others: an anchor, a boundary, a look-around or condition, a
+// back-reference or a recursion.  The body lies between the repeat and
+// the node after it.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::empty_body_depends_on_position(const re_repeat* rep)
+{
+   for (const re_syntax_base* p = rep->next.p; p && (p != rep->alt.p); p = p->next.p) {
+      switch (p->type) {
+      case syntax_element_start_line:
+      case syntax_element_end_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_buffer_end:
+      case syntax_element_soft_buffer_end:
+      case syntax_element_restart_continue:
+      case syntax_element_backref:
+      case syntax_element_assert_backref:
+      case syntax_element_recurse:
+         return true;
+      case syntax_element_startmark: {
+         const int index = static_cast<const re_brace*>(p)->index;
+         if ((index == group_assert_positive) || (index == group_assert_negative) || (index == group_conditional))
+            return true;
+         break;
+      }
+      default:
+         break;
+      }
+   }
+   return false;
+}
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_rep()
 {
@@ -782,8 +818,19 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_rep()
       push_repeater_count(rep->state_id, &next_count);
    const std::size_t max = repeat_max(rep);
    // An iteration that consumed nothing ends the repeat: without this,
-   // (a|)* or (a*)* would loop for ever.
-   next_count->check_null_repeat(position, rep->min, max, &m_open_fills);
+   // (a|)* or (a*)* would loop for ever; another iteration from the same
+   // place could only find what this one's alternatives did.  Except
+   // below the minimum, where the body holds an anchor or another test of
+   // the place it stands at: the iterations still owed may then be empty
+   // only here, so this one stands in for them and one more may still
+   // take text, as in (^a?){2} over a.  (Elsewhere owed empty iterations
+   // can as well come last.)  An empty one after that ends the repeat.
+   if (next_count->check_null_repeat(position)) {
+      if (!next_count->satisfied(rep->min) && !next_count->is_filled() && empty_body_depends_on_position(rep))
+         next_count->fill(&m_open_fills);
+      else
+         next_count->end_repeat(max);
+   }
 
    if (!next_count->satisfied(rep->min)) {
       if (!take_first)
