@@ -2,6 +2,7 @@
 // name globs and the literal-set search.
 #include "glob.hpp"
 #include "line_matcher.hpp"
+#include "list_reference.hpp"
 #include "literal_set.hpp"
 #include "options.hpp"
 
@@ -18,6 +19,9 @@
 #endif
 
 namespace mg = morvik_grep;
+using mg::testing::found;
+using mg::testing::one_by_one;
+using mg::testing::walk;
 
 namespace {
 
@@ -166,86 +170,6 @@ TEST(ToolOptions, GrepColoursCapabilities)
 // ------------------------------------------------------------ pattern lists
 
 namespace {
-
-struct found {
-   std::ptrdiff_t first, last;
-   std::size_t    which;
-   bool operator==(const found& o) const { return first == o.first && last == o.last && which == o.which; }
-};
-
-// Every match of a line the way the scanner walks them (-o, colour).
-std::vector<found> walk(const mg::line_matcher& m, const std::string& line)
-{
-   std::vector<found> out;
-   const char* b = line.data();
-   const char* e = b + line.size();
-   const char* from = b;
-   bool after_empty = false;
-   morvik::cmatch what;
-   std::size_t which = 0;
-   while (from <= e && m.next(b, e, from, after_empty, what, which)) {
-      out.push_back({what[0].first - b, what[0].second - b, which});
-      after_empty = what[0].first == what[0].second;
-      from = what[0].second;
-      if (after_empty) {
-         if (from == e)
-            break;
-      }
-   }
-   return out;
-}
-
-// What the list must answer: each pattern on its own (one pattern never
-// takes the list's paths), combined as a list is, the leftmost match
-// first, the longest at a tie, the earlier pattern at a full tie.
-struct one_by_one {
-   std::vector<std::unique_ptr<mg::line_matcher>> singles;
-
-   one_by_one(const std::vector<std::string>& patterns, const mg::options& opt)
-   {
-      for (const std::string& p : patterns)
-         singles.emplace_back(new mg::line_matcher(std::vector<std::string>{p}, opt));
-   }
-   bool matches(const std::string& line) const
-   {
-      morvik::cmatch what;
-      for (const auto& s : singles)
-         if (s->matches(line.data(), line.data() + line.size(), what))
-            return true;
-      return false;
-   }
-   std::vector<found> walk(const std::string& line) const
-   {
-      std::vector<found> out;
-      const char* b = line.data();
-      const char* e = b + line.size();
-      const char* from = b;
-      bool after_empty = false;
-      for (;;) {
-         bool any = false;
-         found best{0, 0, 0};
-         for (std::size_t i = 0; i < singles.size(); ++i) {
-            morvik::cmatch what;
-            std::size_t which = 0;
-            if (!singles[i]->next(b, e, from, after_empty, what, which))
-               continue;
-            const found f{what[0].first - b, what[0].second - b, i};
-            if (!any || f.first < best.first || (f.first == best.first && f.last > best.last)) {
-               best = f;
-               any = true;
-            }
-         }
-         if (!any)
-            break;
-         out.push_back(best);
-         after_empty = best.first == best.last;
-         from = b + best.last;
-         if (after_empty && from == e)
-            break;
-      }
-      return out;
-   }
-};
 
 std::string describe(const std::vector<std::string>& patterns, const std::string& line, const mg::options& opt)
 {
