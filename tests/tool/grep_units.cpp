@@ -232,15 +232,15 @@ TEST(ToolPatternLists, ExpressionListsAgreeWithOnePatternAtATime)
 {
    compare_lists(mg::dialect::extended,
                  {"a", "b", "ab", "B", " ", "-", "a*", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "a{2}", "\\w",
-                  "\\<", "\\>", "|", "(ab)\\1"},
+                  "\\<", "\\>", "|", "(ab)\\1", "(", ")", "[|]", "[(]"},
                  2, 3000);
    compare_lists(mg::dialect::perl,
                  {"a", "b", "ab", "B", " ", "a*?", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "\\b", "\\w+",
-                  "(?i)a", "(?=b)", "\\K", "|", "a{1,2}"},
+                  "(?i)a", "(?=b)", "\\K", "|", "a{1,2}", "(", ")", "[\\]|]", "\\Q|"},
                  3, 3000);
    compare_lists(mg::dialect::basic,
                  {"a", "b", "ab", "B", " ", "a*", "b\\+", "a\\?", "[ab]", ".", "^", "$", "\\(a\\)", "\\|", "a\\{2\\}",
-                  "*", "+", "?"},
+                  "*", "+", "?", "\\(", "\\)", "[|]"},
                  4, 3000);
 }
 
@@ -261,6 +261,16 @@ TEST(ToolPatternLists, RequiredPrefixes)
       {mg::dialect::perl, "ab*c", "a"},            {mg::dialect::perl, "(?i)ab", ""},
       {mg::dialect::perl, "ab\\d", "ab"},          {mg::dialect::perl, "a b#c", "a b"},
       {mg::dialect::literal, "a|b*", "a|b*"},
+      // Alternations inside groups and brackets leave the prefix alone.
+      {mg::dialect::extended, "foo(bar|baz)", "foo"}, {mg::dialect::extended, "a[|]b", "a"},
+      {mg::dialect::extended, "a(b|c))|d", ""},       {mg::dialect::extended, "a(b|c", ""},
+      {mg::dialect::extended, "ab[\\]|c", ""},        {mg::dialect::extended, "a[]|]|c", ""},
+      {mg::dialect::extended, "a[^]|(]b", "a"},       {mg::dialect::basic, "a\\(b\\|c\\)", "a"},
+      {mg::dialect::basic, "ab(c|d)", "ab"},          {mg::dialect::basic, "ab\\|c", ""},
+      {mg::dialect::perl, "ab[\\](]|c[\\])]", ""},    {mg::dialect::perl, "ab[\\]|]c", "ab"},
+      {mg::dialect::perl, "x\\Q(\\E|a", ""},          {mg::dialect::perl, "x(?#()|a", ""},
+      {mg::dialect::perl, "x(?:a|b)", "x"},           {mg::dialect::perl, "x\\(|a", ""},
+      {mg::dialect::perl, "a[b", ""},
    };
    for (const auto& c : cases)
       EXPECT_EQ(mg::required_prefix(c.pattern, c.d), c.prefix) << c.pattern;

@@ -71,17 +71,73 @@ bool plain_in_every_dialect(char c)
           std::strchr("_ -,:;=/%&@\"'", c) != nullptr;
 }
 
+// Whether `pattern` may have an alternation outside every group, where an
+// alternative could begin with anything.  Groups are counted and bracket
+// expressions skipped as the parser reads them; whatever this reading
+// cannot follow (\Q quoting, comments, an unclosed bracket, unbalanced
+// groups) answers yes.  A bracket taken to end too early only makes more
+// of the pattern look like syntax, which can only add a yes, except that
+// it could unbalance the count; so a backslash inside brackets escapes
+// where the dialect lets it.
+bool may_alternate_at_top(const std::string& pattern, dialect d)
+{
+   const bool basic = d == dialect::basic || d == dialect::emacs;
+   const bool escapes_in_lists = d == dialect::perl || d == dialect::awk || d == dialect::emacs;
+   if (d == dialect::perl && (pattern.find("\\Q") != std::string::npos || pattern.find("(?#") != std::string::npos))
+      return true;
+   const std::string::size_type n = pattern.size();
+   long depth = 0;
+   for (std::string::size_type i = 0; i < n; ++i) {
+      const char c = pattern[i];
+      if (c == '\\') {
+         if (++i == n)
+            break;
+         if (basic) {
+            const char op = pattern[i];
+            if (op == '(')
+               ++depth;
+            else if (op == ')' && --depth < 0)
+               return true;
+            else if (op == '|' && depth == 0)
+               return true;
+         }
+         continue;
+      }
+      if (c == '[') {
+         std::string::size_type j = i + 1;
+         if (j < n && pattern[j] == '^')
+            ++j;
+         if (j < n && pattern[j] == ']')
+            ++j; // a ']' first is a member
+         while (j < n && pattern[j] != ']')
+            j += escapes_in_lists && pattern[j] == '\\' ? 2 : 1;
+         if (j >= n)
+            return true;
+         i = j;
+         continue;
+      }
+      if (!basic) {
+         if (c == '(')
+            ++depth;
+         else if (c == ')' && --depth < 0)
+            return true;
+         else if (c == '|' && depth == 0)
+            return true;
+      }
+   }
+   return depth != 0;
+}
+
 } // namespace
 
 std::string required_prefix(const std::string& pattern, dialect d)
 {
    const bool basic = d == dialect::basic || d == dialect::emacs;
-   // An alternative anywhere may begin otherwise: no prefix then.  (A |
-   // inside brackets or taken literally only costs the filter.)
-   if (d != dialect::literal && pattern.find('|') != std::string::npos)
-      return std::string();
    if (d == dialect::literal)
       return pattern;
+   // An alternative outside the groups may begin otherwise: no prefix.
+   if (may_alternate_at_top(pattern, d))
+      return std::string();
    std::string::size_type i = pattern.size() > 0 && pattern[0] == '^' ? 1 : 0;
    std::string prefix;
    for (; i < pattern.size() && plain_in_every_dialect(pattern[i]); ++i) {
@@ -89,8 +145,12 @@ std::string required_prefix(const std::string& pattern, dialect d)
       // syntax a backslash may start one (\{ \+ \?), and emacs also
       // repeats with + and ?.
       const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-      const bool repeated = next == '*' || (basic ? next == '\\' || (d == dialect::emacs && (next == '+' || next == '?'))
-                                                  : next == '+' || next == '?' || next == '{');
+      const char after = i + 2 < pattern.size() ? pattern[i + 2] : '\0';
+      const bool repeated =
+         next == '*' ||
+         (basic ? (next == '\\' && (after == '{' || after == '+' || after == '?')) ||
+                     (d == dialect::emacs && (next == '+' || next == '?'))
+                : next == '+' || next == '?' || next == '{');
       if (repeated)
          break;
       prefix += pattern[i];
