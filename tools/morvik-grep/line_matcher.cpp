@@ -282,7 +282,7 @@ bool line_matcher::literal_matches(const char* b, const char* e) const
       const char* first = nullptr;
       const char* last = nullptr;
       return m_literals->leftmost_longest(
-         b, e, b, [&](const char* f, const char* l) { return word_bounded(b, e, f, l); }, first, last, which);
+         b, e, [&](const char* f, const char* l) { return word_bounded(b, e, f, l); }, first, last, which);
    }
    bool found = false;
    m_literals->for_each(b, e, [&](const char*, const char*, std::size_t) { return !(found = true); });
@@ -301,7 +301,7 @@ bool line_matcher::literal_next(const char* b, const char* e, const char* from, 
    const char* first = nullptr;
    const char* last = nullptr;
    const bool found = m_literals->leftmost_longest(
-      b, e, from, [&](const char* f, const char* l) { return !m_word || word_bounded(b, e, f, l); }, first, last,
+      from, e, [&](const char* f, const char* l) { return !m_word || word_bounded(b, e, f, l); }, first, last,
       which);
    if (found)
       set_literal_match(what, b, e, from, first, last);
