@@ -271,6 +271,10 @@ TEST(ToolPatternLists, RequiredPrefixes)
       {mg::dialect::perl, "x\\Q(\\E|a", ""},          {mg::dialect::perl, "x(?#()|a", ""},
       {mg::dialect::perl, "x(?:a|b)", "x"},           {mg::dialect::perl, "x\\(|a", ""},
       {mg::dialect::perl, "a[b", ""},
+      // Assertions in front match nothing themselves.
+      {mg::dialect::extended, "\\bfoo\\b", "foo"},     {mg::dialect::extended, "^\\<foo", "foo"},
+      {mg::dialect::perl, "\\A\\Bab+", "a"},          {mg::dialect::perl, "\\b\\w", ""},
+      {mg::dialect::basic, "\\bfoo", ""},             {mg::dialect::extended, "\\", ""},
    };
    for (const auto& c : cases)
       EXPECT_EQ(mg::required_prefix(c.pattern, c.d), c.prefix) << c.pattern;

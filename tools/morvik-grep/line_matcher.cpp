@@ -138,7 +138,11 @@ std::string required_prefix(const std::string& pattern, dialect d)
    // An alternative outside the groups may begin otherwise: no prefix.
    if (may_alternate_at_top(pattern, d))
       return std::string();
+   // Anchors and word assertions in front match nothing themselves (in
+   // basic syntax \b and the like are letters).
    std::string::size_type i = pattern.size() > 0 && pattern[0] == '^' ? 1 : 0;
+   while (!basic && i + 1 < pattern.size() && pattern[i] == '\\' && std::strchr("bB<>`A", pattern[i + 1]))
+      i += 2;
    std::string prefix;
    for (; i < pattern.size() && plain_in_every_dialect(pattern[i]); ++i) {
       // A repeat operator after a character makes it optional; in basic
