@@ -68,7 +68,7 @@ bool plain_in_every_dialect(char c)
 {
    const unsigned char u = static_cast<unsigned char>(c);
    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-          std::strchr("_ -,:;=/%&@\"'", c) != nullptr;
+          (c != '\0' && std::strchr("_ -,:;=/%&@\"'", c) != nullptr);
 }
 
 // Whether `pattern` may have an alternation outside every group, where an
@@ -141,7 +141,8 @@ std::string required_prefix(const std::string& pattern, dialect d)
    // Anchors and word assertions in front match nothing themselves (in
    // basic syntax \b and the like are letters).
    std::string::size_type i = pattern.size() > 0 && pattern[0] == '^' ? 1 : 0;
-   while (!basic && i + 1 < pattern.size() && pattern[i] == '\\' && std::strchr("bB<>`A", pattern[i + 1]))
+   while (!basic && i + 1 < pattern.size() && pattern[i] == '\\' && pattern[i + 1] != '\0' &&
+          std::strchr("bB<>`A", pattern[i + 1]))
       i += 2;
    std::string prefix;
    for (; i < pattern.size() && plain_in_every_dialect(pattern[i]); ++i) {
@@ -199,10 +200,6 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       }
       m_patterns.push_back(p);
    }
-   // The start maps are only read here; a line's verdict still comes from
-   // the matcher whenever one of its bytes may start a match.  A pattern
-   // that starts with ^ can only match from the line's first byte, since
-   // lines are searched with ^ tied to their start.
    if (!literal_list && patterns.size() > 1) {
       std::vector<std::string> prefixes;
       for (std::size_t i = 0; i < patterns.size(); ++i) {
@@ -219,6 +216,10 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    }
    if (literal_list)
       return; // the expressions are only there for --replace
+   // The start maps are only read here; a line's verdict still comes from
+   // the matcher whenever one of its bytes may start a match.  A pattern
+   // that starts with ^ can only match from the line's first byte, since
+   // lines are searched with ^ tied to their start.
    m_filtered = !m_whole_line && !m_patterns.empty();
    std::memset(m_starts, 0, sizeof m_starts);
    std::memset(m_first, 0, sizeof m_first);
