@@ -592,7 +592,7 @@ std::string untimed_text(const slot& s, double cap)
 }
 
 // Three significant digits.
-std::string per_byte_text(double ns)
+std::string three_digits(double ns)
 {
    char buffer[64];
    std::snprintf(buffer, sizeof buffer, "%.3g", ns);
@@ -803,9 +803,9 @@ int main(int argc, char** argv)
    };
    const int jit = column_engine[1], interp = column_engine[2];
 
-   std::cout << "| case | pattern | text | matches | morvik | PCRE2 JIT | morvik ÷ JIT | morvik ÷ interp | "
+   std::cout << "| case | pattern | text | matches | morvik | morvik GB/s | PCRE2 JIT | morvik ÷ JIT | morvik ÷ interp | "
                 "PCRE2 interp ÷ JIT | RE2 ÷ JIT | std::regex ÷ JIT | note |\n";
-   std::cout << "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+   std::cout << "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
    std::vector<std::vector<double>> logs(n_columns + 1); // ratios to the JIT by column; last: morvik ÷ interp
    for (std::size_t i = 0; i < cases.size(); ++i) {
       if (!case_wanted[i])
@@ -863,6 +863,7 @@ int main(int argc, char** argv)
       }
       std::cout << "| " << c.label << " | `" << escape_cell(pattern) << "` | " << c.text << " | "
                 << (have_reference ? std::to_string(reference) : "–") << " | " << cell_time(0) << " | "
+                << (t_ours > 0 ? three_digits(static_cast<double>(texts[c.text].size()) / t_ours) : "–") << " | "
                 << cell_time(jit) << " | " << cell_ratio(0) << " | " << vs_interp << " | " << cell_ratio(2) << " | "
                 << cell_ratio(3) << " | " << cell_ratio(4) << " | " << note << " |\n";
    }
@@ -875,7 +876,7 @@ int main(int argc, char** argv)
       return ratio_text(std::exp(sum / static_cast<double>(logs[col].size()))) + " (" +
              std::to_string(logs[col].size()) + ")";
    };
-   std::cout << "| **geometric mean** (cases) | | | | | | " << geomean(0) << " | " << geomean(n_columns) << " | "
+   std::cout << "| **geometric mean** (cases) | | | | | | | " << geomean(0) << " | " << geomean(n_columns) << " | "
              << geomean(2) << " | " << geomean(3) << " | " << geomean(4) << " | |\n\n";
 
    std::cout << "The fixed cost of one call: `Holmes` searched in a text of " << call_miss.size()
@@ -942,7 +943,7 @@ int main(int argc, char** argv)
                const slot& sl = blowup_slots[k][e];
                const double t = time_of(sl);
                if (t >= 0)
-                  cell = per_byte_text(t / static_cast<double>(blowup_sizes[z])) + " ns/B";
+                  cell = three_digits(t / static_cast<double>(blowup_sizes[z])) + " ns/B";
                else
                   cell = untimed_text(sl, opt.cap);
             }
