@@ -87,6 +87,9 @@ std::string run(way w, const std::basic_string<charT>& pattern, rc::syntax_optio
    } catch (const morvik::regex_error& err) {
       return "error " + std::to_string(err.code());
    }
+   // These inputs attack the backtracker's allowances; the lazy DFA would
+   // decide some of them before the backtracker ran.
+   morvik::re_detail::lazy_dfa_disable(e, true);
    try {
       switch (w) {
       case way::search: return search(e, text);
