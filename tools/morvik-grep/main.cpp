@@ -18,6 +18,7 @@
 #include "file_list.hpp"
 #include "line_matcher.hpp"
 #include "options.hpp"
+#include "reader.hpp"
 #include "scanner.hpp"
 
 #include <algorithm>
@@ -94,9 +95,12 @@ void use_binary_streams()
 #endif
 }
 
-void report_problem(file_report& r, const std::string& name, const std::string& message)
+// A file that is missing or cannot be read; -s keeps the message back,
+// not the failure.
+void report_problem(file_report& r, const std::string& name, const std::string& message, const options& opt)
 {
-   r.err += std::string(program) + ": " + name + ": " + message + "\n";
+   if (!opt.no_messages)
+      r.err += std::string(program) + ": " + name + ": " + message + "\n";
    r.failed = true;
 }
 
@@ -142,72 +146,60 @@ struct run_context {
    const std::atomic<bool>* cancel;    // set when no more output is wanted
 };
 
-// A function, so that the test stays quiet where off_t is 32 bits wide.
-bool too_large_for_view(long long size)
-{
-   return size > 2147483647LL;
-}
-
 void search_item(const input_item& item, const run_context& ctx, report_sink& sink)
 {
    file_report& r = sink.report;
    if (!item.problem.empty()) {
-      report_problem(r, item.name, item.problem);
+      report_problem(r, item.name, item.problem, ctx.opt);
+      // A directory named without -r reads as an input without lines,
+      // as with GNU grep: -c counts 0 for it and -L lists it.
+      if (item.counts_as_empty) {
+         r.err_first = true;
+         report_count(0, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink);
+      }
       return;
    }
    try {
       if (item.standard_input) {
-         stream_source src(stdin);
-         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+         input_file in;
+         scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
          return;
       }
-      struct stat st;
-      if (::stat(item.path.c_str(), &st) != 0) {
-         report_problem(r, item.name, std::strerror(errno));
-         return;
+      int error = 0;
+      switch (classify_path(item.path.c_str(), error)) {
+      case path_kind::missing: report_problem(r, item.name, std::strerror(error), ctx.opt); return;
+      case path_kind::directory: report_problem(r, item.name, "Is a directory", ctx.opt); return;
+      case path_kind::other: break;
       }
-      if (S_ISDIR(st.st_mode)) {
-         report_problem(r, item.name, "Is a directory");
-         return;
-      }
-      if (!S_ISREG(st.st_mode)) {
-         // Pipes and devices cannot be paged: read them as a stream.
-         std::FILE* f = std::fopen(item.path.c_str(), "rb");
-         if (!f) {
-            report_problem(r, item.name, std::strerror(errno));
-            return;
-         }
-         std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-         stream_source src(f);
-         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
-         return;
-      }
-      // The paged view holds files below 2 GiB; say so plainly rather than
-      // with the view's "Unable to read file.".
-      if (too_large_for_view(st.st_size)) {
-         report_problem(r, item.name, "File too large");
-         return;
-      }
-      mapped_source src(item.path.c_str());
-      scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+      input_file in(item.path.c_str());
+      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
    } catch (const std::exception& e) {
-      // "Unable to open file.", "Unable to read file.", the matcher's
-      // complexity and stack limits: this input ends, the run goes on.
-      report_problem(r, item.name, e.what());
+      // A file that cannot be opened or read: this input ends, the run
+      // goes on.
+      report_problem(r, item.name, e.what(), ctx.opt);
    }
 }
 
 struct outcome {
    bool selected = false; // some input had a selected line
    bool failed   = false; // some error was reported
+   bool printed  = false; // some output was written
 };
 
-void emit(const file_report& r, outcome& o)
+// Messages go out as soon as they are known: after the output before
+// them, which is written first.
+void emit(file_report& r, outcome& o, const run_context& ctx)
 {
-   if (!r.out.empty())
-      std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-   if (!r.err.empty()) {
-      std::fflush(stdout);
+   report_sink sink{r, stdout, &o.printed, group_separator_line(ctx.opt, ctx.pal)};
+   if (r.err_first && !r.err.empty()) {
+      if (std::fflush(stdout) != 0)
+         throw write_failure{errno};
+      std::fputs(r.err.c_str(), stderr);
+   }
+   sink.flush();
+   if (!r.err.empty() && !r.err_first) {
+      if (std::fflush(stdout) != 0)
+         throw write_failure{errno};
       std::fputs(r.err.c_str(), stderr);
    }
    o.selected = o.selected || r.selected;
@@ -219,9 +211,9 @@ outcome run_serially(const std::vector<input_item>& items, const run_context& ct
    outcome o;
    for (const input_item& item : items) {
       file_report r;
-      report_sink sink{r, ctx.opt.quiet ? nullptr : stdout};
+      report_sink sink{r, ctx.opt.quiet ? nullptr : stdout, &o.printed, group_separator_line(ctx.opt, ctx.pal)};
       search_item(item, ctx, sink);
-      emit(r, o);
+      emit(r, o, ctx);
       if (ctx.opt.quiet && o.selected)
          break;
    }
@@ -243,7 +235,7 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
          if (i >= n)
             return;
          if (!cancel.load()) {
-            report_sink sink{reports[i], nullptr};
+            report_sink sink{reports[i], nullptr, nullptr, std::string()};
             search_item(items[i], ctx, sink);
          }
          {
@@ -260,17 +252,24 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
       pool.emplace_back(worker);
 
    outcome o;
-   for (std::size_t i = 0; i < n; ++i) {
-      {
-         std::unique_lock<std::mutex> lock(m);
-         ready.wait(lock, [&] { return done[i]; });
+   try {
+      for (std::size_t i = 0; i < n; ++i) {
+         {
+            std::unique_lock<std::mutex> lock(m);
+            ready.wait(lock, [&] { return done[i]; });
+         }
+         emit(reports[i], o, ctx);
+         file_report().out.swap(reports[i].out);
+         if (ctx.opt.quiet && o.selected) {
+            cancel = true;
+            break;
+         }
       }
-      emit(reports[i], o);
-      file_report().out.swap(reports[i].out);
-      if (ctx.opt.quiet && o.selected) {
-         cancel = true;
-         break;
-      }
+   } catch (const write_failure&) {
+      cancel = true;
+      for (std::thread& t : pool)
+         t.join();
+      throw;
    }
    for (std::thread& t : pool)
       t.join();
@@ -316,7 +315,7 @@ int run(int argc, const char* const* argv)
    const bool colour =
       (opt.colour == colour_mode::always || (opt.colour == colour_mode::automatic && stdout_is_terminal())) &&
       console_takes_colours();
-   const palette pal = colour ? palette::colours() : palette();
+   const palette pal = colour ? palette::colours(opt.colours) : palette();
 
    const input_list inputs = collect_inputs(opt);
    const bool several = inputs.items.size() > 1 || opt.operands.size() > 1 || inputs.expanded;
@@ -325,19 +324,21 @@ int run(int argc, const char* const* argv)
    std::atomic<bool> cancel(false);
    const run_context ctx{opt, *matcher, pal, with_names, &cancel};
 
+   // Nothing can be selected: as GNU grep 3.8 does, no input is even
+   // opened (and -c prints no counts), except for -L.
+   const bool nothing_selected =
+      opt.max_count == 0 || (patterns.empty() && !opt.invert) ||
+      (opt.invert && patterns.size() == 1 && patterns[0].empty() && !opt.whole_line && !opt.word);
    outcome o;
-   if (opt.max_count == 0 && !opt.files_without_match && !opt.count) {
-      // Nothing can be selected: no input is even opened, as with grep.
-   } else if (opt.jobs > 1 && inputs.items.size() > 1) {
-      o = run_in_parallel(inputs.items, ctx, cancel);
-   } else {
-      o = run_serially(inputs.items, ctx);
+   if (!nothing_selected || opt.files_without_match) {
+      if (opt.jobs > 1 && inputs.items.size() > 1)
+         o = run_in_parallel(inputs.items, ctx, cancel);
+      else
+         o = run_serially(inputs.items, ctx);
    }
 
-   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
-      return 2;
-   }
+   if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      throw write_failure{errno};
    if (opt.quiet && o.selected)
       return 0;
    if (o.failed)
@@ -353,6 +354,11 @@ int main(int argc, char** argv)
 {
    try {
       return morvik_grep::run(argc, argv);
+   } catch (const morvik_grep::write_failure& e) {
+      // One message however many writes would fail after it (a closed
+      // pipe with SIGPIPE ignored): the run ends here.
+      std::fprintf(stderr, "morvik-grep: write error: %s\n", std::strerror(e.error));
+      return 2;
    } catch (const std::exception& e) {
       std::fprintf(stderr, "morvik-grep: %s\n", e.what());
       return 2;

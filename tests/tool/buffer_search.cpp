@@ -1,0 +1,173 @@
+// The whole-buffer search of morvik-grep's scanner against the line-by-line
+// search it stands in for: random patterns, texts and options, and the two
+// must print the same bytes.
+#include "line_matcher.hpp"
+#include "options.hpp"
+#include "reader.hpp"
+#include "scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace mg = morvik_grep;
+
+namespace {
+
+// Patterns over a small alphabet, with the constructs that make a buffer
+// search differ from a line search: classes that hold a line feed, dots,
+// anchors, look-around, atomic repeats, back-references, text ends.
+class pattern_maker {
+public:
+   explicit pattern_maker(std::mt19937& r, bool perl) : m_r(r), m_perl(perl) {}
+
+   std::string make() { return alternation(2); }
+
+private:
+   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_r); }
+
+   std::string atom(int depth)
+   {
+      static const char* const common[] = {"a", "b", "c", " ", ".", "[ab]", "[^a]", "[a-c ]", "^", "$", "\\w", "\\W"};
+      static const char* const perl[] = {"\\s", "\\S", "\\b", "\\B", "(?=a)", "(?!b)", "(?<=a)", "(?<!b)", "(?<! )",
+                                         "\\d", "\\A", "\\z", "\\Z", "\\G", "\\K", "(?!.)", "(?<=\\s)", "\\n", "\\r",
+                                         "(?s:.)", "[\\r]", "\\R", "(?m)", "(?!.)", "(?>.?)", "(?<!.)"};
+      const int n_common = static_cast<int>(sizeof common / sizeof *common);
+      const int n_perl = static_cast<int>(sizeof perl / sizeof *perl);
+      const int k = pick(depth > 0 ? 10 : 8);
+      if (k < 5)
+         return common[pick(n_common)];
+      if (k < 7)
+         return m_perl ? perl[pick(n_perl)] : common[pick(n_common)];
+      if (k == 7)
+         return m_groups > 0 && m_perl ? "\\1" : "a";
+      ++m_groups;
+      return "(" + alternation(depth - 1) + ")";
+   }
+
+   std::string repeated(int depth)
+   {
+      std::string a = atom(depth);
+      static const char* const plain[] = {"*", "+", "?", "{1,2}", "{2}"};
+      static const char* const perl[] = {"*+", "++", "*?", "+?"};
+      switch (pick(6)) {
+      case 0: return a + plain[pick(5)];
+      case 1: return a + (m_perl ? perl[pick(4)] : plain[pick(5)]);
+      default: return a;
+      }
+   }
+
+   std::string sequence(int depth)
+   {
+      std::string s;
+      for (int n = 1 + pick(3); n > 0; --n)
+         s += repeated(depth);
+      return s;
+   }
+
+   std::string alternation(int depth)
+   {
+      std::string s = sequence(depth);
+      if (pick(4) == 0)
+         s += "|" + sequence(depth);
+      return s;
+   }
+
+   std::mt19937& m_r;
+   bool          m_perl;
+   int           m_groups = 0;
+};
+
+std::string make_text(std::mt19937& r)
+{
+   static const char alphabet[] = "aabbc  \r\f\t";
+   std::string t;
+   const int lines = std::uniform_int_distribution<int>(0, 12)(r);
+   for (int i = 0; i < lines; ++i) {
+      const int n = std::uniform_int_distribution<int>(0, 7)(r);
+      for (int j = 0; j < n; ++j)
+         t += alphabet[std::uniform_int_distribution<int>(0, sizeof alphabet - 2)(r)];
+      t += '\n';
+   }
+   if (std::uniform_int_distribution<int>(0, 3)(r) == 0)
+      t += "ab"; // no line feed at the end
+   return t;
+}
+
+struct result {
+   std::string out, err;
+   bool        selected;
+};
+
+result run(const std::string& path, const mg::options& opt, const mg::line_matcher& m, mg::search_mode mode)
+{
+   mg::file_report report;
+   mg::report_sink sink{report, nullptr, nullptr, std::string()};
+   mg::input_file in(path.c_str());
+   mg::scan(in, "f", opt, true, m, mg::palette(), sink, nullptr, mode);
+   return {report.out, report.err, report.selected};
+}
+
+} // namespace
+
+TEST(ToolBufferSearch, SameOutputAsLineByLine)
+{
+   std::mt19937 r(20261231);
+   const std::string path = "buffer_search_case.txt";
+   int compared = 0, by_buffer = 0;
+   for (int round = 0; round < 6000; ++round) {
+      mg::options opt;
+      const int d = std::uniform_int_distribution<int>(0, 2)(r);
+      opt.syntax = d == 0 ? mg::dialect::perl : d == 1 ? mg::dialect::extended : mg::dialect::egrep;
+      pattern_maker maker(r, opt.syntax == mg::dialect::perl);
+      std::vector<std::string> patterns{maker.make()};
+      if (std::uniform_int_distribution<int>(0, 4)(r) == 0)
+         patterns.push_back(pattern_maker(r, opt.syntax == mg::dialect::perl).make());
+      const unsigned bits = std::uniform_int_distribution<unsigned>(0, 255)(r);
+      opt.invert        = bits & 1;
+      opt.line_numbers  = bits & 2;
+      opt.only_matching = (bits & 12) == 4;
+      opt.count         = (bits & 12) == 8;
+      opt.icase         = bits & 16;
+      opt.word          = (bits & 96) == 32;
+      opt.whole_line    = (bits & 96) == 64;
+      opt.max_count     = (bits & 128) ? 2 : -1;
+      if (std::uniform_int_distribution<int>(0, 3)(r) == 0) {
+         opt.before_context = std::uniform_int_distribution<long>(0, 2)(r);
+         opt.after_context  = std::uniform_int_distribution<long>(0, 2)(r);
+         opt.context_asked  = true;
+      }
+
+      std::unique_ptr<mg::line_matcher> m;
+      try {
+         m.reset(new mg::line_matcher(patterns, opt));
+      } catch (const std::exception&) {
+         continue; // a pattern the dialect refuses
+      }
+      const std::string text = make_text(r);
+      {
+         std::FILE* f = std::fopen(path.c_str(), "wb");
+         ASSERT_NE(f, nullptr);
+         std::fwrite(text.data(), 1, text.size(), f);
+         std::fclose(f);
+      }
+      const result lines = run(path, opt, *m, mg::search_mode::line_by_line);
+      const result whole = run(path, opt, *m, mg::search_mode::automatic);
+      ++compared;
+      by_buffer += m->buffer_searchable();
+      std::string shown;
+      for (const std::string& p : patterns)
+         shown += "[" + p + "] ";
+      ASSERT_EQ(whole.out, lines.out) << shown << "over \"" << text << "\" options " << bits;
+      ASSERT_EQ(whole.err, lines.err) << shown;
+      ASSERT_EQ(whole.selected, lines.selected) << shown;
+   }
+   std::remove(path.c_str());
+   // The comparison means something only if both paths ran often.
+   EXPECT_GT(compared, 3000);
+   EXPECT_GT(by_buffer, compared / 5);
+   EXPECT_LT(by_buffer, compared);
+}
