@@ -83,13 +83,19 @@ private:
 
 std::string make_text(std::mt19937& r)
 {
-   static const char alphabet[] = "aabbc  \r\f\t";
+   // Half the texts hold no carriage return or form feed, the only other
+   // line separators of the engine: the buffer search trusts its matches
+   // there.
+   static const char mixed[] = "aabbc  \r\f\t";
+   const bool plain = std::uniform_int_distribution<int>(0, 1)(r) == 0;
+   const char* alphabet = plain ? "aabbc  \t" : mixed;
+   const int letters = plain ? 8 : static_cast<int>(sizeof mixed - 1);
    std::string t;
    const int lines = std::uniform_int_distribution<int>(0, 12)(r);
    for (int i = 0; i < lines; ++i) {
       const int n = std::uniform_int_distribution<int>(0, 7)(r);
       for (int j = 0; j < n; ++j)
-         t += alphabet[std::uniform_int_distribution<int>(0, sizeof alphabet - 2)(r)];
+         t += alphabet[std::uniform_int_distribution<int>(0, letters - 1)(r)];
       t += '\n';
    }
    if (std::uniform_int_distribution<int>(0, 3)(r) == 0)

@@ -158,7 +158,9 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    // A pattern that matches the empty string makes every line a
    // candidate: searching line by line costs less.
    m_buffer_search = !m_patterns.empty();
+   m_buffer_decides = !m_whole_line;
    for (const pattern& p : m_patterns) {
+      m_buffer_decides = m_buffer_decides && !p.word_check;
       const line_local l = p.re.can_be_null() ? line_local::no : classify(p.re);
       m_buffer_search    = m_buffer_search && l != line_local::no;
       m_plain_separators = m_plain_separators || l == line_local::with_plain_separators;

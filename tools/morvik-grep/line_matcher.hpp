@@ -83,6 +83,11 @@ public:
    // buffers without carriage returns and form feeds may.
    bool buffer_searchable() const { return m_buffer_search; }
    bool buffer_needs_plain_separators() const { return m_plain_separators; }
+   // Whether, in a buffer without carriage returns and form feeds (where
+   // only line feeds end lines for the engine too), the line a buffer
+   // match starts in is known to match without asking again: so unless -x
+   // or a hand-checked -w adds a test of its own.
+   bool buffer_match_decides() const { return m_buffer_decides; }
 
    // The leftmost position in [from, end) where a match of some pattern
    // starts, searching [base, end) as one text of whole lines, or end when
@@ -114,6 +119,7 @@ private:
    bool                 m_first[256];  // bytes that can begin a line's match of some ^ pattern
    bool                 m_buffer_search = false;    // buffer_candidate is exact
    bool                 m_plain_separators = false; // ... only without \r and \f in the buffer
+   bool                 m_buffer_decides = false;   // see buffer_match_decides
 };
 
 } // namespace morvik_grep

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -24,6 +25,28 @@ struct settings {
    bool        binary_skip = false; // -I: a binary input matches nothing
    bool        flush_lines = false; // --line-buffered
 };
+
+// The number of bytes equal to `c` in [b, e), eight at a time: the line
+// count runs over every byte a search skips.
+long count_bytes(const char* b, const char* e, char c)
+{
+   const std::uint64_t ones = 0x0101010101010101u;
+   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+   long n = 0;
+   for (; e - b >= 8; b += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b, 8);
+      w ^= pattern; // a zero byte where the byte was c
+      // The high bit of each byte is set exactly where the byte is zero;
+      // shifted down to ones, the multiplication sums them in the top byte.
+      const std::uint64_t zero = ~(((w & low7) + low7) | w | low7);
+      n += static_cast<long>((((zero >> 7) * ones) >> 56));
+   }
+   for (; b != e; ++b)
+      n += *b == c;
+   return n;
+}
 
 settings settings_of(const options& opt)
 {
@@ -513,9 +536,14 @@ void searcher::context_line(const char* b, const char* e)
 void searcher::search(const char* b, const char* e)
 {
    bool whole = m_buffer_mode;
-   if (whole && m_matcher.buffer_needs_plain_separators())
-      whole = !std::memchr(b, '\r', static_cast<std::size_t>(e - b)) &&
-              !std::memchr(b, '\f', static_cast<std::size_t>(e - b));
+   // Where only line feeds separate lines for the engine too, a match the
+   // buffer search finds lies within one line (nothing matches a line
+   // feed) and is a match of that line on its own.
+   const bool plain = whole && !std::memchr(b, '\r', static_cast<std::size_t>(e - b)) &&
+                      !std::memchr(b, '\f', static_cast<std::size_t>(e - b));
+   if (m_matcher.buffer_needs_plain_separators())
+      whole = plain;
+   const bool decided = plain && m_matcher.buffer_match_decides();
    m_next_at.clear();
    const char* candidate = nullptr; // where the next match of the buffer starts (e: none)
    for (const char* p = b; p < e && !m_stop;) {
@@ -532,7 +560,7 @@ void searcher::search(const char* b, const char* e)
          const char* start = candidate;
          while (start > p && start[-1] != m_set.eol)
             --start;
-         m_number += static_cast<long>(std::count(p, start, m_set.eol));
+         m_number += count_bytes(p, start, m_set.eol);
          p = start;
          if (p == e)
             break;
@@ -541,7 +569,7 @@ void searcher::search(const char* b, const char* e)
       if (!le)
          le = e;
       ++m_number;
-      const bool hit = whole ? candidate < le && line_matches(p, le) : line_matches(p, le);
+      const bool hit = whole ? candidate < le && (decided || line_matches(p, le)) : line_matches(p, le);
       if (hit != m_opt.invert) {
          if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
             context_line(p, le); // trailing context after the last allowed line
