@@ -108,12 +108,15 @@ struct result {
    bool        selected;
 };
 
-result run(const std::string& path, const mg::options& opt, const mg::line_matcher& m, mg::search_mode mode)
+result run(const std::string& path, const mg::options& opt, const mg::line_matcher& m, mg::search_mode mode,
+           mg::file_part part = mg::file_part(), long* count = nullptr)
 {
    mg::file_report report;
    mg::report_sink sink{report, nullptr, nullptr, std::string()};
    mg::input_file in(path.c_str());
-   mg::scan(in, "f", opt, true, m, mg::palette(), sink, nullptr, mode);
+   mg::scan(in, "f", opt, true, m, mg::palette(), sink, nullptr, mode, part);
+   if (count)
+      *count = report.count;
    return {report.out, report.err, report.selected};
 }
 
@@ -170,6 +173,23 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
       ASSERT_EQ(whole.out, lines.out) << shown << "over \"" << text << "\" options " << bits;
       ASSERT_EQ(whole.err, lines.err) << shown;
       ASSERT_EQ(whole.selected, lines.selected) << shown;
+
+      // -j's parts of a file: two parts split anywhere print what the
+      // whole does, when their outputs follow one another.
+      if (!opt.line_numbers && !opt.context_asked && opt.max_count < 0 && !opt.count) {
+         const long long cut = std::uniform_int_distribution<long long>(0, static_cast<long long>(text.size()))(r);
+         long first_count = 0, second_count = 0;
+         mg::file_part first, second;
+         first.end    = cut;
+         second.begin = cut;
+         second.end   = static_cast<long long>(text.size());
+         const result a = run(path, opt, *m, mg::search_mode::automatic, first, &first_count);
+         const result b = run(path, opt, *m, mg::search_mode::automatic, second, &second_count);
+         long whole_count = 0;
+         run(path, opt, *m, mg::search_mode::automatic, mg::file_part{0, second.end}, &whole_count);
+         ASSERT_EQ(a.out + b.out, whole.out) << shown << "cut at " << cut << " of \"" << text << "\"";
+         ASSERT_EQ(first_count + second_count, whole_count) << shown << "cut at " << cut;
+      }
    }
    std::remove(path.c_str());
    // The comparison means something only if both paths ran often.

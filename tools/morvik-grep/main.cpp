@@ -35,6 +35,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -146,7 +147,7 @@ struct run_context {
    const std::atomic<bool>* cancel;    // set when no more output is wanted
 };
 
-void search_item(const input_item& item, const run_context& ctx, report_sink& sink)
+void search_item(const input_item& item, const run_context& ctx, report_sink& sink, file_part part = file_part())
 {
    file_report& r = sink.report;
    if (!item.problem.empty()) {
@@ -172,7 +173,8 @@ void search_item(const input_item& item, const run_context& ctx, report_sink& si
       case path_kind::other: break;
       }
       input_file in(item.path.c_str());
-      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
+           part);
    } catch (const std::exception& e) {
       // A file that cannot be opened or read: this input ends, the run
       // goes on.
@@ -220,23 +222,63 @@ outcome run_serially(const std::vector<input_item>& items, const run_context& ct
    return o;
 }
 
-outcome run_in_parallel(const std::vector<input_item>& items, const run_context& ctx, std::atomic<bool>& cancel)
+// One piece of work for a thread: an input, or a part of a large file.
+struct work_unit {
+   std::size_t item;   // index in the input list
+   file_part   part;   // the whole input unless split
+   std::size_t parts;  // units the input was split into (1: not split)
+};
+
+// With -j, a large regular file is searched in parts at line boundaries,
+// several per thread so that the threads finish together, when the parts'
+// outputs simply follow one another: no line numbers (they would depend on
+// the lines before), no context, no -m.  Counts and file lists are added
+// up; a part that meets binary input makes the file be searched again
+// whole, since what binary input yields depends on what came before.
+std::vector<work_unit> plan_work(const std::vector<input_item>& items, const options& opt)
 {
-   const std::size_t n = items.size();
+   const long long min_part = 4LL << 20;
+   const bool splittable = opt.jobs > 1 && !opt.line_numbers && !opt.context_asked && opt.before_context == 0 &&
+                           opt.after_context == 0 && opt.max_count < 0;
+   std::vector<work_unit> units;
+   for (std::size_t i = 0; i < items.size(); ++i) {
+      const input_item& item = items[i];
+      const long long size = splittable && item.problem.empty() && !item.standard_input
+                                ? regular_file_size(item.path.c_str())
+                                : -1;
+      const long long parts = size >= 2 * min_part ? std::min<long long>(size / min_part, 4LL * opt.jobs) : 1;
+      if (parts <= 1) {
+         units.push_back(work_unit{i, file_part(), 1});
+         continue;
+      }
+      for (long long k = 0; k < parts; ++k) {
+         file_part part;
+         part.begin = size / parts * k;
+         part.end   = k + 1 == parts ? size : size / parts * (k + 1);
+         units.push_back(work_unit{i, part, static_cast<std::size_t>(parts)});
+      }
+   }
+   return units;
+}
+
+outcome run_in_parallel(const std::vector<input_item>& items, const std::vector<work_unit>& units,
+                        const run_context& ctx, std::atomic<bool>& cancel)
+{
+   const std::size_t n = units.size();
    std::vector<file_report> reports(n);
    std::unique_ptr<bool[]> done(new bool[n]());
    std::mutex m;
    std::condition_variable ready;
-   std::atomic<std::size_t> next_item(0);
+   std::atomic<std::size_t> next_unit(0);
 
    auto worker = [&]() {
       for (;;) {
-         const std::size_t i = next_item.fetch_add(1);
+         const std::size_t i = next_unit.fetch_add(1);
          if (i >= n)
             return;
          if (!cancel.load()) {
             report_sink sink{reports[i], nullptr, nullptr, std::string()};
-            search_item(items[i], ctx, sink);
+            search_item(items[units[i].item], ctx, sink, units[i].part);
          }
          {
             std::lock_guard<std::mutex> lock(m);
@@ -244,6 +286,10 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
          }
          ready.notify_all();
       }
+   };
+   const auto wait_for = [&](std::size_t i) {
+      std::unique_lock<std::mutex> lock(m);
+      ready.wait(lock, [&] { return done[i]; });
    };
 
    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(ctx.opt.jobs, n));
@@ -253,13 +299,34 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
 
    outcome o;
    try {
-      for (std::size_t i = 0; i < n; ++i) {
-         {
-            std::unique_lock<std::mutex> lock(m);
-            ready.wait(lock, [&] { return done[i]; });
+      for (std::size_t i = 0; i < n; i += units[i].parts) {
+         file_report merged;
+         if (units[i].parts == 1) {
+            wait_for(i);
+            merged = std::move(reports[i]);
+            reports[i] = file_report();
+         } else {
+            const input_item& item = items[units[i].item];
+            bool nul = false;
+            long total = 0;
+            for (std::size_t k = i; k < i + units[i].parts; ++k) {
+               wait_for(k);
+               nul = nul || reports[k].saw_nul;
+               total += reports[k].count;
+               merged.out += reports[k].out;
+               merged.err += reports[k].err;
+               merged.failed = merged.failed || reports[k].failed;
+               file_report().out.swap(reports[k].out);
+            }
+            report_sink sink{merged, nullptr, nullptr, std::string()};
+            if (nul) {
+               merged = file_report();
+               search_item(item, ctx, sink);
+            } else {
+               report_count(total, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink);
+            }
          }
-         emit(reports[i], o, ctx);
-         file_report().out.swap(reports[i].out);
+         emit(merged, o, ctx);
          if (ctx.opt.quiet && o.selected) {
             cancel = true;
             break;
@@ -331,8 +398,9 @@ int run(int argc, const char* const* argv)
       (opt.invert && patterns.size() == 1 && patterns[0].empty() && !opt.whole_line && !opt.word);
    outcome o;
    if (!nothing_selected || opt.files_without_match) {
-      if (opt.jobs > 1 && inputs.items.size() > 1)
-         o = run_in_parallel(inputs.items, ctx, cancel);
+      const std::vector<work_unit> units = plan_work(inputs.items, opt);
+      if (opt.jobs > 1 && units.size() > 1)
+         o = run_in_parallel(inputs.items, units, ctx, cancel);
       else
          o = run_serially(inputs.items, ctx);
    }

@@ -48,6 +48,14 @@ path_kind classify_path(const char* path, int& error)
    return (st.st_mode & S_IFMT) == S_IFDIR ? path_kind::directory : path_kind::other;
 }
 
+long long regular_file_size(const char* path)
+{
+   stat_type st;
+   if (stat_path(path, &st) != 0 || (st.st_mode & S_IFMT) != S_IFREG)
+      return -1;
+   return static_cast<long long>(st.st_size);
+}
+
 input_file::input_file(const char* path) : m_fd(-1), m_owned(true)
 {
 #if defined(_WIN32)
@@ -94,6 +102,18 @@ void input_file::inspect()
    m_has_hole = hole >= 0 && static_cast<long long>(hole) < m_size;
    ::lseek(m_fd, start, SEEK_SET);
 #endif
+}
+
+void input_file::seek(long long offset)
+{
+#if defined(_WIN32)
+   const bool moved = ::_lseeki64(m_fd, offset, SEEK_SET) == offset;
+#else
+   const bool moved = ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+#endif
+   if (!moved)
+      fail(errno);
+   m_offset = offset;
 }
 
 std::size_t input_file::read(char* dst, std::size_t n)

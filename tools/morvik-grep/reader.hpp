@@ -22,6 +22,9 @@ enum class path_kind { missing, directory, other };
 // holds errno.
 path_kind classify_path(const char* path, int& error);
 
+// The size of the regular file `path`, or -1 for anything else.
+long long regular_file_size(const char* path);
+
 class input_file {
 public:
    // Opens `path`; throws std::runtime_error with the system's message.
@@ -40,6 +43,9 @@ public:
    // can tell; returns the number of bytes skipped (all NUL).  At a hole
    // that runs to the end of the file, the next read returns 0.
    long long skip_hole();
+
+   // Moves to `offset` (a regular file only); throws std::runtime_error.
+   void seek(long long offset);
 
    // The file was seen to hold a hole when it was opened.
    bool has_hole() const { return m_has_hole; }

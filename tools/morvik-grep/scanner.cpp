@@ -330,8 +330,8 @@ private:
 class searcher {
 public:
    searcher(input_file& in, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
-            const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode)
-      : m_in(in), m_name(name), m_opt(opt), m_set(settings_of(opt)), m_matcher(m), m_sink(sink),
+            const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode, file_part part)
+      : m_part(part), m_in(in), m_name(name), m_opt(opt), m_set(settings_of(opt)), m_matcher(m), m_sink(sink),
         m_print(name, opt, m_set, with_names, m, pal, sink.report.out), m_cancel(cancel)
    {
       m_first_only   = opt.quiet || opt.files_with_matches || opt.files_without_match;
@@ -358,6 +358,7 @@ private:
    long long offset_of(const char* p) const { return m_buffer_offset + (p - m_buf.data()); }
    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
+   const file_part          m_part;
    input_file&              m_in;
    const std::string&       m_name;
    const options&           m_opt;
@@ -386,6 +387,8 @@ private:
    long      m_after_left    = 0;     // context lines still to print after a selected line
    long long m_printed_end   = -1;    // input offset just past the last printed line
    bool      m_line_failed   = false; // a line was beyond the matcher's limits (reported)
+
+   bool      m_stop_after    = false; // the part ends with the lines being searched
 
    std::vector<const char*> m_next_at; // buffer_candidate's memory
    morvik::cmatch           m_scratch;
@@ -546,6 +549,20 @@ void searcher::search(const char* b, const char* e)
    const bool decided = plain && m_matcher.buffer_match_decides();
    m_next_at.clear();
    const char* candidate = nullptr; // where the next match of the buffer starts (e: none)
+   // A part ends before its first line that starts at its end.
+   if (m_part.end >= 0 && offset_of(e) > m_part.end) {
+      const char* limit = m_buf.data() + (m_part.end - m_buffer_offset);
+      if (limit <= b) {
+         m_stop = true;
+         return;
+      }
+      // Up to the end of the line that holds the part's last byte.
+      const char* lf = static_cast<const char*>(std::memchr(limit - 1, m_set.eol, static_cast<std::size_t>(e - (limit - 1))));
+      if (lf && lf + 1 < e) {
+         e = lf + 1;
+         m_stop_after = true;
+      }
+   }
    for (const char* p = b; p < e && !m_stop;) {
       if (whole && (!candidate || candidate < p)) {
          try {
@@ -590,7 +607,24 @@ void searcher::run()
       m_buf.resize(chunk_size * 2);
    if (m_opt.max_count == 0)
       m_stop = true;
+   bool first_fill = m_part.begin > 0;
+   if (first_fill) {
+      // From the byte before the part: the part's first line starts after
+      // the first line end there.
+      m_in.seek(m_part.begin - 1);
+      m_buffer_offset = m_part.begin - 1;
+   }
    while (!m_stop && fill()) {
+      if (first_fill) {
+         first_fill = false;
+         const char* b = m_buf.data();
+         const char* lf = static_cast<const char*>(std::memchr(b, m_set.eol, m_len));
+         m_begin = static_cast<std::size_t>(lf - b) + 1; // fill() found one, or the input ended
+         if (!lf) {
+            m_begin = m_len;
+            continue;
+         }
+      }
       // Up to the last complete line, or everything at the end.
       std::size_t end = m_len;
       if (!m_eof) {
@@ -602,8 +636,11 @@ void searcher::run()
       }
       search(m_buf.data() + m_begin, m_buf.data() + end);
       m_begin = end;
+      if (m_stop_after)
+         m_stop = true;
    }
-   if (!m_stop && m_in.regular() && m_in.consumed() < m_in.size_at_open()) {
+   m_sink.report.saw_nul = m_binary;
+   if (m_part.end < 0 && !m_stop && m_in.regular() && m_in.consumed() < m_in.size_at_open()) {
       m_sink.report.err += "morvik-grep: " + m_name + ": file shrank while it was read\n";
       m_sink.report.failed = true;
    }
@@ -614,11 +651,15 @@ void searcher::run()
 } // namespace
 
 void scan(input_file& in, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
-          const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode)
+          const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode, file_part part)
 {
-   searcher s(in, name, opt, with_names, m, pal, sink, cancel, mode);
+   searcher s(in, name, opt, with_names, m, pal, sink, cancel, mode, part);
    s.run();
-   report_count(s.selected(), name, opt, with_names, m, pal, sink);
+   sink.report.count = s.selected();
+   if (part.end < 0)
+      report_count(s.selected(), name, opt, with_names, m, pal, sink);
+   else
+      sink.report.selected = s.selected() != 0;
 }
 
 void report_count(long selected, const std::string& name, const options& opt, bool with_names, const line_matcher& m,

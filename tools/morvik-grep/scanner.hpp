@@ -61,6 +61,8 @@ struct file_report {
    bool        selected = false; // a line was selected
    bool        failed   = false; // an error was reported
    bool        err_first = false; // err goes out before out (an error found before any output)
+   long        count     = 0;     // lines selected
+   bool        saw_nul   = false; // a part of a file (file_part) held a NUL byte
    // The output starts a group of context lines: it takes the group
    // separator first if some earlier input printed lines.
    bool        lead_separator = false;
@@ -98,6 +100,16 @@ void write_all(std::FILE* stream, const char* data, std::size_t n);
 // differential test compares the two).
 enum class search_mode { automatic, line_by_line };
 
+// A part of a regular file searched on its own (-j on one large file): the
+// lines that start at offsets in [begin, end).  Such a scan writes no
+// count or file-list line: the parts' counts are added up by the caller
+// (report_count), and a part that sees a NUL byte says so in the report,
+// since what binary input yields depends on what came before it.
+struct file_part {
+   long long begin = 0;
+   long long end   = -1; // -1: the whole input
+};
+
 // Searches `in` and appends its output to the sink.  `name` is the name
 // printed for it; `cancel`, when set by another thread, ends the scan
 // early (its output is then not wanted).  Read errors throw
@@ -105,7 +117,7 @@ enum class search_mode { automatic, line_by_line };
 // report's err, once per input, and taken as not matching.
 void scan(input_file& in, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
           const palette& pal, report_sink& sink, const std::atomic<bool>* cancel,
-          search_mode mode = search_mode::automatic);
+          search_mode mode = search_mode::automatic, file_part part = file_part());
 
 // Writes the count or file-list line of an input with `selected` lines
 // (for scan, and for inputs that could not be read but count, such as a
