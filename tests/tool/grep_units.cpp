@@ -1,13 +1,21 @@
 // The tool's own units, linked directly: the command-line reader, the file
 // name globs and the literal-set search.
+#include "glob.hpp"
+#include "line_matcher.hpp"
+#include "literal_set.hpp"
 #include "options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <fnmatch.h>
+#endif
 
 namespace mg = morvik_grep;
 
@@ -93,8 +101,11 @@ TEST(ToolOptions, EveryNewOptionLandsInItsField)
    ASSERT_EQ(p.outcome, mg::parse_outcome::run) << p.message;
    EXPECT_EQ(p.opt.group_separator, "::");
    EXPECT_TRUE(p.opt.group_separators);
-   EXPECT_EQ(p.opt.include, (std::vector<std::string>{"*.c", "*.h"}));
-   EXPECT_EQ(p.opt.exclude, std::vector<std::string>{"a*"});
+   ASSERT_EQ(p.opt.file_globs.size(), 3u);
+   EXPECT_EQ(p.opt.file_globs[0].pattern, "*.c");
+   EXPECT_EQ(p.opt.file_globs[1].pattern, "*.h");
+   EXPECT_EQ(p.opt.file_globs[2].pattern, "a*");
+   EXPECT_TRUE(p.opt.file_globs[0].include && p.opt.file_globs[1].include && !p.opt.file_globs[2].include);
    EXPECT_EQ(p.opt.exclude_dir, std::vector<std::string>{".git"});
    EXPECT_TRUE(p.opt.no_messages && p.opt.byte_offset && p.opt.null_after_name && p.opt.null_data);
    EXPECT_EQ(p.opt.label, "in");
@@ -150,4 +161,253 @@ TEST(ToolOptions, GrepColoursCapabilities)
    EXPECT_EQ(defaults.selected_match, "01;31");
    EXPECT_EQ(defaults.separator, "36");
    EXPECT_FALSE(defaults.reverse || defaults.no_erase);
+}
+
+// ------------------------------------------------------------ pattern lists
+
+namespace {
+
+struct found {
+   std::ptrdiff_t first, last;
+   std::size_t    which;
+   bool operator==(const found& o) const { return first == o.first && last == o.last && which == o.which; }
+};
+
+// Every match of a line the way the scanner walks them (-o, colour).
+std::vector<found> walk(const mg::line_matcher& m, const std::string& line)
+{
+   std::vector<found> out;
+   const char* b = line.data();
+   const char* e = b + line.size();
+   const char* from = b;
+   bool after_empty = false;
+   morvik::cmatch what;
+   std::size_t which = 0;
+   while (from <= e && m.next(b, e, from, after_empty, what, which)) {
+      out.push_back({what[0].first - b, what[0].second - b, which});
+      after_empty = what[0].first == what[0].second;
+      from = what[0].second;
+      if (after_empty) {
+         if (from == e)
+            break;
+      }
+   }
+   return out;
+}
+
+// What the list must answer: each pattern on its own (one pattern never
+// takes the list's paths), combined as a list is, the leftmost match
+// first, the longest at a tie, the earlier pattern at a full tie.
+struct one_by_one {
+   std::vector<std::unique_ptr<mg::line_matcher>> singles;
+
+   one_by_one(const std::vector<std::string>& patterns, const mg::options& opt)
+   {
+      for (const std::string& p : patterns)
+         singles.emplace_back(new mg::line_matcher(std::vector<std::string>{p}, opt));
+   }
+   bool matches(const std::string& line) const
+   {
+      morvik::cmatch what;
+      for (const auto& s : singles)
+         if (s->matches(line.data(), line.data() + line.size(), what))
+            return true;
+      return false;
+   }
+   std::vector<found> walk(const std::string& line) const
+   {
+      std::vector<found> out;
+      const char* b = line.data();
+      const char* e = b + line.size();
+      const char* from = b;
+      bool after_empty = false;
+      for (;;) {
+         bool any = false;
+         found best{0, 0, 0};
+         for (std::size_t i = 0; i < singles.size(); ++i) {
+            morvik::cmatch what;
+            std::size_t which = 0;
+            if (!singles[i]->next(b, e, from, after_empty, what, which))
+               continue;
+            const found f{what[0].first - b, what[0].second - b, i};
+            if (!any || f.first < best.first || (f.first == best.first && f.last > best.last)) {
+               best = f;
+               any = true;
+            }
+         }
+         if (!any)
+            break;
+         out.push_back(best);
+         after_empty = best.first == best.last;
+         from = b + best.last;
+         if (after_empty && from == e)
+            break;
+      }
+      return out;
+   }
+};
+
+std::string describe(const std::vector<std::string>& patterns, const std::string& line, const mg::options& opt)
+{
+   std::string s = "line '" + line + "' patterns";
+   for (const std::string& p : patterns)
+      s += " '" + p + "'";
+   s += opt.icase ? " -i" : "";
+   s += opt.word ? " -w" : "";
+   s += opt.whole_line ? " -x" : "";
+   return s;
+}
+
+void compare_lists(mg::dialect d, const std::vector<std::string>& pieces, unsigned seed, int rounds)
+{
+   std::srand(seed);
+   const char text_chars[] = "aAbB_ -.";
+   for (int round = 0; round < rounds; ++round) {
+      mg::options opt;
+      opt.syntax     = d;
+      opt.icase      = std::rand() % 3 == 0;
+      opt.word       = std::rand() % 3 == 0;
+      opt.whole_line = std::rand() % 5 == 0;
+      std::vector<std::string> patterns(2 + static_cast<std::size_t>(std::rand() % 6));
+      for (std::string& p : patterns) {
+         const int n = 1 + std::rand() % 3;
+         for (int k = 0; k < n; ++k)
+            p += pieces[static_cast<std::size_t>(std::rand()) % pieces.size()];
+      }
+      std::unique_ptr<mg::line_matcher> compiled;
+      try {
+         compiled.reset(new mg::line_matcher(patterns, opt));
+      } catch (const morvik::regex_error&) {
+         continue; // the grammar makes bad patterns too
+      }
+      const mg::line_matcher& list = *compiled;
+      const one_by_one reference(patterns, opt);
+      for (int l = 0; l < 8; ++l) {
+         std::string line;
+         const int n = std::rand() % 14;
+         for (int k = 0; k < n; ++k)
+            line += text_chars[std::rand() % (sizeof text_chars - 1)];
+         morvik::cmatch what;
+         ASSERT_EQ(list.matches(line.data(), line.data() + line.size(), what), reference.matches(line))
+            << describe(patterns, line, opt);
+         ASSERT_TRUE(walk(list, line) == reference.walk(line)) << describe(patterns, line, opt);
+      }
+   }
+}
+
+} // namespace
+
+TEST(ToolPatternLists, FixedStringsAgreeWithOnePatternAtATime)
+{
+   // Short strings over few letters overlap, nest and share ends, and
+   // the space, dash and dot decide -w.
+   compare_lists(mg::dialect::literal, {"a", "b", "A", "ab", "ba", "_", " ", "-", "."}, 1, 3000);
+}
+
+TEST(ToolPatternLists, ExpressionListsAgreeWithOnePatternAtATime)
+{
+   compare_lists(mg::dialect::extended,
+                 {"a", "b", "ab", "B", " ", "-", "a*", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "a{2}", "\\w",
+                  "\\<", "\\>", "|", "(ab)\\1"},
+                 2, 3000);
+   compare_lists(mg::dialect::perl,
+                 {"a", "b", "ab", "B", " ", "a*?", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "\\b", "\\w+",
+                  "(?i)a", "(?=b)", "\\K", "|", "a{1,2}"},
+                 3, 3000);
+   compare_lists(mg::dialect::basic,
+                 {"a", "b", "ab", "B", " ", "a*", "b\\+", "a\\?", "[ab]", ".", "^", "$", "\\(a\\)", "\\|", "a\\{2\\}",
+                  "*", "+", "?"},
+                 4, 3000);
+}
+
+TEST(ToolPatternLists, RequiredPrefixes)
+{
+   struct {
+      mg::dialect d;
+      const char* pattern;
+      const char* prefix;
+   } const cases[] = {
+      {mg::dialect::extended, "foo[0-9]", "foo"},  {mg::dialect::extended, "^foo", "foo"},
+      {mg::dialect::extended, "fo+", "f"},         {mg::dialect::extended, "fo?x", "f"},
+      {mg::dialect::extended, "fo{2}", "f"},       {mg::dialect::extended, "foo|bar", ""},
+      {mg::dialect::extended, "(foo)", ""},        {mg::dialect::extended, "a.b", "a"},
+      {mg::dialect::basic, "ab\\{2\\}", "a"},      {mg::dialect::basic, "ab+", "ab"},
+      {mg::dialect::basic, "ab\\+", "a"},          {mg::dialect::basic, "a\\|b", ""},
+      {mg::dialect::basic, "*ab", ""},             {mg::dialect::emacs, "ab+", "a"},
+      {mg::dialect::perl, "ab*c", "a"},            {mg::dialect::perl, "(?i)ab", ""},
+      {mg::dialect::perl, "ab\\d", "ab"},          {mg::dialect::perl, "a b#c", "a b"},
+      {mg::dialect::literal, "a|b*", "a|b*"},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(mg::required_prefix(c.pattern, c.d), c.prefix) << c.pattern;
+}
+
+// ------------------------------------------------------------ globs
+
+TEST(ToolGlobs, FixedCases)
+{
+   struct {
+      const char* glob;
+      const char* name;
+      bool        match;
+   } const cases[] = {
+      {"*.c", "x.c", true},         {"*.c", "dir/x.c", true},     {"*.c", "x.h", false},
+      {"x?c", "x.c", true},         {"x?c", "x/c", true},         {"?", "", false},
+      {"*", ".hidden", true},       {"a*b*c", "abxbc", true},     {"a*b*c", "abxbcx", false},
+      {"[xy].c", "y.c", true},      {"[!x].c", "x.c", false},     {"[^x].c", "z.c", true},
+      {"[a-c]", "b", true},         {"[a-c]", "d", false},        {"[]a]", "]", true},
+      {"[!]a]", "b", true},         {"[a-]", "-", true},          {"[[:digit:]]x", "7x", true},
+      {"[[:alpha:]]", "7", false},  {"[[:upper:][:digit:]]", "Q", true},
+      {"\\*", "*", true},           {"\\*", "a", false},          {"[ab", "[ab", true},
+      {"[ab", "a", false},          {"", "", true},               {"", "a", false},
+      {"**a", "bba", true},         {"*?", "", false},            {"[\\]]", "]", true},
+   };
+   for (const auto& c : cases)
+      EXPECT_EQ(mg::glob_match(c.glob, c.name), c.match) << c.glob << " on " << c.name;
+}
+
+#if !defined(_WIN32)
+TEST(ToolGlobs, AgreeWithFnmatch)
+{
+   // fnmatch(3) without flags is what GNU grep asks; random globs over a
+   // small alphabet reach every form.
+   const char* pieces[] = {"a", "b", ".", "/", "*", "?", "[ab]", "[!a]", "[a-b]", "[]a]", "[[:alpha:]]", "\\*", "\\a", "["};
+   const char name_chars[] = "ab./*[]";
+   std::srand(5);
+   for (int round = 0; round < 20000; ++round) {
+      std::string glob, name;
+      for (int k = std::rand() % 5; k > 0; --k)
+         glob += pieces[static_cast<std::size_t>(std::rand()) % (sizeof pieces / sizeof pieces[0])];
+      for (int k = std::rand() % 7; k > 0; --k)
+         name += name_chars[std::rand() % (sizeof name_chars - 1)];
+      ASSERT_EQ(mg::glob_match(glob.c_str(), name.c_str()), fnmatch(glob.c_str(), name.c_str(), 0) == 0)
+         << "glob '" << glob << "' name '" << name << "'";
+   }
+}
+#endif
+
+TEST(ToolGlobs, IncludeExcludeOrderAndNameParts)
+{
+   const auto filter = [](std::vector<const char*> words) {
+      words.push_back("pattern");
+      return mg::file_filter(parse(words).opt);
+   };
+   const mg::file_filter last_wins = filter({"--include=*.c", "--exclude=*.c", "--include=x.c"});
+   EXPECT_FALSE(last_wins.skip_file("d/x.c", false));
+   EXPECT_TRUE(last_wins.skip_file("d/y.c", false));
+   EXPECT_TRUE(last_wins.skip_file("d/y.h", false)); // none matches; the first is an --include
+   const mg::file_filter exclude_first = filter({"--exclude=x.*", "--include=*.h"});
+   EXPECT_FALSE(exclude_first.skip_file("y.c", false)); // none matches; the first is an --exclude
+   EXPECT_TRUE(exclude_first.skip_file("x.c", false));
+   EXPECT_FALSE(exclude_first.skip_file("x.h", false));
+   // While recursing only the last part counts; on the command line any
+   // part after a slash does.
+   const mg::file_filter parts = filter({"--exclude=s/y.c", "--exclude-dir=t"});
+   EXPECT_FALSE(parts.skip_file("tree/s/y.c", false));
+   EXPECT_TRUE(parts.skip_file("tree/s/y.c", true));
+   EXPECT_FALSE(parts.skip_file("tree/ss/y.c", true));
+   EXPECT_TRUE(parts.skip_directory("tree/s/t", false));
+   EXPECT_TRUE(parts.skip_directory("t", true));
+   EXPECT_FALSE(parts.skip_directory("tree/s/t/", true));
+   EXPECT_FALSE(filter({}).active());
 }

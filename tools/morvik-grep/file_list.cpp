@@ -1,4 +1,5 @@
 #include "file_list.hpp"
+#include "glob.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -108,41 +109,45 @@ bool list_directory(const std::string& dir, std::vector<std::string>& names)
 // The library's recursive listing order: each sub-directory's files (its
 // own sub-directories' first), then the directory's own files that `mask`
 // names; but with paths of any length.  A directory that cannot be read
-// is reported where its files would be.
-void walk(std::vector<input_item>& out, const std::string& dir, const std::string& mask, bool recurse)
+// is reported where its files would be.  `seen` counts the files listed,
+// also those the globs leave out.
+void walk(std::vector<input_item>& out, const std::string& dir, const std::string& mask, const file_filter& filter,
+          std::size_t& seen)
 {
    std::vector<std::string> names;
    if (!list_directory(dir, names)) {
-      if (recurse)
-         out.push_back(problem_item(dir, std::strerror(errno)));
+      out.push_back(problem_item(dir, std::strerror(errno)));
       return;
    }
    const std::string prefix = dir == "/" ? dir : dir + "/";
-   if (recurse) {
-      for (const std::string& name : names) {
-         const std::string path = prefix + name;
-         if (kind_of(path) == entry_kind::directory && !is_symbolic_link(path.c_str()))
-            walk(out, path, mask, true);
-      }
+   for (const std::string& name : names) {
+      const std::string path = prefix + name;
+      if (kind_of(path) == entry_kind::directory && !is_symbolic_link(path.c_str()) &&
+          !filter.skip_directory(path, false))
+         walk(out, path, mask, filter, seen);
    }
    for (const std::string& name : names) {
       if (!wild_match(mask.c_str(), name.c_str()))
          continue;
       const std::string path = prefix + name;
-      if (kind_of(path) == entry_kind::regular)
+      if (kind_of(path) != entry_kind::regular)
+         continue;
+      ++seen;
+      if (!filter.skip_file(path, false))
          out.push_back(file_item(path));
    }
 }
 
-void add_listing(input_list& list, const std::string& wild, const std::string& shown_as)
+void add_listing(input_list& list, const std::string& wild, const std::string& shown_as, const file_filter& filter)
 {
    const std::size_t before = list.items.size();
+   std::size_t seen = 0;
    const std::string::size_type slash = wild.rfind('/');
    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : wild.substr(0, slash);
    const std::string mask = slash == std::string::npos ? wild : wild.substr(slash + 1);
-   walk(list.items, dir, mask, true);
+   walk(list.items, dir, mask, filter, seen);
    list.expanded = true;
-   if (list.items.size() == before && is_wildcard(shown_as))
+   if (list.items.size() == before && seen == 0 && is_wildcard(shown_as))
       list.items.push_back(problem_item(shown_as, std::strerror(ENOENT)));
    // A wildcard without a directory is listed from "." and its paths come
    // back as "./name"; they are printed as the shell would name them.
@@ -158,6 +163,7 @@ input_list collect_inputs(const options& opt)
 {
    input_list list;
    list.expanded = false;
+   const file_filter filter(opt);
    if (opt.operands.empty()) {
       if (!opt.recursive) {
          input_item in;
@@ -166,7 +172,7 @@ input_list collect_inputs(const options& opt)
          list.items.push_back(in);
          return list;
       }
-      add_listing(list, "*", ".");
+      add_listing(list, "*", ".", filter);
       return list;
    }
    for (const std::string& given : opt.operands) {
@@ -189,7 +195,8 @@ input_list collect_inputs(const options& opt)
       struct stat st;
       if (::stat(operand.c_str(), &st) == 0) {
          if (!S_ISDIR(st.st_mode)) {
-            list.items.push_back(file_item(operand));
+            if (!filter.skip_file(operand, true))
+               list.items.push_back(file_item(operand));
          } else if (!opt.recursive) {
             list.items.push_back(problem_item(operand, "Is a directory"));
             list.items.back().counts_as_empty = true;
@@ -197,7 +204,8 @@ input_list collect_inputs(const options& opt)
             std::string dir = operand;
             while (dir.size() > 1 && dir[dir.size() - 1] == '/')
                dir.erase(dir.size() - 1);
-            add_listing(list, dir == "/" ? "/*" : dir + "/*", operand);
+            if (!filter.skip_directory(operand, true))
+               add_listing(list, dir == "/" ? "/*" : dir + "/*", operand, filter);
          }
          continue;
       }
@@ -205,7 +213,7 @@ input_list collect_inputs(const options& opt)
       // where it says which files of each directory are searched.
       const int error = errno;
       if (opt.recursive && is_wildcard(operand))
-         add_listing(list, operand, operand);
+         add_listing(list, operand, operand, filter);
       else
          list.items.push_back(problem_item(operand, std::strerror(error)));
    }

@@ -1,5 +1,7 @@
 #include "line_matcher.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace morvik_grep {
@@ -104,14 +106,66 @@ line_local classify(const morvik::regex& re)
    return line_local::no;
 }
 
+// Fills `what` as a search from `from` would have for a match [first, last)
+// of an expression without groups.
+void set_literal_match(morvik::cmatch& what, const char* b, const char* e, const char* from, const char* first,
+                       const char* last)
+{
+   what.set_size(1, from, e);
+   what.set_base(b);
+   what.set_first(first);
+   what.set_second(last);
+}
+
+// Characters that stand for themselves in every dialect, outside brackets.
+bool plain_in_every_dialect(char c)
+{
+   const unsigned char u = static_cast<unsigned char>(c);
+   return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+          std::strchr("_ -,:;=/%&@\"'", c) != nullptr;
+}
+
 } // namespace
 
+std::string required_prefix(const std::string& pattern, dialect d)
+{
+   const bool basic = d == dialect::basic || d == dialect::emacs;
+   // An alternative anywhere may begin otherwise: no prefix then.  (A |
+   // inside brackets or taken literally only costs the filter.)
+   if (d != dialect::literal && pattern.find('|') != std::string::npos)
+      return std::string();
+   if (d == dialect::literal)
+      return pattern;
+   std::string::size_type i = pattern.size() > 0 && pattern[0] == '^' ? 1 : 0;
+   std::string prefix;
+   for (; i < pattern.size() && plain_in_every_dialect(pattern[i]); ++i) {
+      // A repeat operator after a character makes it optional; in basic
+      // syntax a backslash may start one (\{ \+ \?), and emacs also
+      // repeats with + and ?.
+      const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+      const bool repeated = next == '*' || (basic ? next == '\\' || (d == dialect::emacs && (next == '+' || next == '?'))
+                                                  : next == '+' || next == '?' || next == '{');
+      if (repeated)
+         break;
+      prefix += pattern[i];
+   }
+   return prefix;
+}
+
 line_matcher::line_matcher(const std::vector<std::string>& patterns, const options& opt)
-   : m_whole_line(opt.whole_line)
+   : m_whole_line(opt.whole_line), m_word(opt.word && !opt.whole_line)
 {
    rc::syntax_option_type flags = syntax_of(opt.syntax);
    if (opt.icase)
       flags |= rc::icase;
+   const bool literal_list = opt.syntax == dialect::literal && patterns.size() > 1 &&
+                             std::find(patterns.begin(), patterns.end(), std::string()) == patterns.end();
+   if (literal_list) {
+      m_literals = std::make_shared<literal_set>(patterns, opt.icase);
+      m_filtered = false;
+      if (!opt.replace)
+         return;
+   }
    for (const std::string& text : patterns) {
       pattern p;
       // Compiled as written first, so that an error names the user's text.
@@ -139,6 +193,22 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    // the matcher whenever one of its bytes may start a match.  A pattern
    // that starts with ^ can only match from the line's first byte, since
    // lines are searched with ^ tied to their start.
+   if (!literal_list && patterns.size() > 1) {
+      std::vector<std::string> prefixes;
+      for (std::size_t i = 0; i < patterns.size(); ++i) {
+         std::string prefix = required_prefix(patterns[i], opt.syntax);
+         if (prefix.empty()) {
+            m_unprefixed.push_back(i);
+         } else {
+            prefixes.push_back(prefix);
+            m_prefix_owner.push_back(i);
+         }
+      }
+      if (!prefixes.empty())
+         m_prefixes = std::make_shared<literal_set>(prefixes, opt.icase);
+   }
+   if (literal_list)
+      return; // the expressions are only there for --replace
    m_filtered = !m_whole_line && !m_patterns.empty();
    std::memset(m_starts, 0, sizeof m_starts);
    std::memset(m_first, 0, sizeof m_first);
@@ -156,8 +226,10 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
          starts[c] = starts[c] || (map[c] & mask) != 0;
    }
    // A pattern that matches the empty string makes every line a
-   // candidate: searching line by line costs less.
-   m_buffer_search = !m_patterns.empty();
+   // candidate: searching line by line costs less.  So does a long list,
+   // each of whose patterns would scan the buffer on its own, where the
+   // prefix automaton picks the few patterns each line needs.
+   m_buffer_search = !m_patterns.empty() && m_patterns.size() <= 4;
    m_buffer_decides = !m_whole_line;
    for (const pattern& p : m_patterns) {
       m_buffer_decides = m_buffer_decides && !p.word_check;
@@ -205,33 +277,111 @@ bool line_matcher::may_start(const char* b, const char* e) const
    return false;
 }
 
-bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+void line_matcher::candidates(const char* b, const char* e, std::vector<std::size_t>& out) const
 {
-   if (m_filtered && !may_start(b, e))
-      return false;
+   out.clear();
+   // Which patterns have been added for this line: a stamp per pattern,
+   // so that a line costs nothing in the number of patterns.
+   thread_local std::vector<std::uint32_t> stamps;
+   thread_local std::uint32_t stamp = 0;
+   if (stamps.size() < m_patterns.size())
+      stamps.assign(m_patterns.size(), 0);
+   if (++stamp == 0) {
+      std::fill(stamps.begin(), stamps.end(), 0);
+      stamp = 1;
+   }
+   m_prefixes->for_each(b, e, [&](const char*, const char*, std::size_t word) {
+      const std::size_t i = m_prefix_owner[word];
+      if (stamps[i] != stamp) {
+         stamps[i] = stamp;
+         out.push_back(i);
+      }
+      return true;
+   });
+   out.insert(out.end(), m_unprefixed.begin(), m_unprefixed.end());
+   std::sort(out.begin(), out.end());
+}
+
+bool line_matcher::literal_matches(const char* b, const char* e) const
+{
+   std::size_t which = 0;
+   if (m_whole_line)
+      return m_literals->equals(b, e, which);
+   if (m_word) {
+      const char* first = nullptr;
+      const char* last = nullptr;
+      return m_literals->leftmost_longest(
+         b, e, b, [&](const char* f, const char* l) { return word_bounded(b, e, f, l); }, first, last, which);
+   }
+   bool found = false;
+   m_literals->for_each(b, e, [&](const char*, const char*, std::size_t) { return !(found = true); });
+   return found;
+}
+
+bool line_matcher::literal_next(const char* b, const char* e, const char* from, morvik::cmatch& what,
+                                std::size_t& which) const
+{
+   if (m_whole_line) {
+      if (from != b || !m_literals->equals(b, e, which))
+         return false;
+      set_literal_match(what, b, e, from, b, e);
+      return true;
+   }
+   const char* first = nullptr;
+   const char* last = nullptr;
+   const bool found = m_literals->leftmost_longest(
+      b, e, from, [&](const char* f, const char* l) { return !m_word || word_bounded(b, e, f, l); }, first, last,
+      which);
+   if (found)
+      set_literal_match(what, b, e, from, first, last);
+   return found;
+}
+
+bool line_matcher::matches_one(const pattern& p, const char* b, const char* e, morvik::cmatch& what) const
+{
    // Any match will do: under POSIX rules this spares the search for the
    // longest one, and no capture is read.
    const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
-   for (const pattern& p : m_patterns) {
-      if (m_whole_line) {
-         if (morvik::regex_match(b, e, what, p.re, quick))
+   if (m_whole_line)
+      return morvik::regex_match(b, e, what, p.re, quick);
+   if (p.word_check)
+      return next_word(p, b, e, b, false, what);
+   return morvik::regex_search(b, e, what, p.re, quick, b);
+}
+
+bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+{
+   if (m_literals)
+      return literal_matches(b, e);
+   if (m_filtered && !may_start(b, e))
+      return false;
+   if (m_prefixes) {
+      thread_local std::vector<std::size_t> list;
+      candidates(b, e, list);
+      for (const std::size_t i : list)
+         if (matches_one(m_patterns[i], b, e, what))
             return true;
-      } else if (p.word_check) {
-         if (next_word(p, b, e, b, false, what))
-            return true;
-      } else if (morvik::regex_search(b, e, what, p.re, quick, b)) {
-         return true;
-      }
+      return false;
    }
+   for (const pattern& p : m_patterns)
+      if (matches_one(p, b, e, what))
+         return true;
    return false;
 }
 
 bool line_matcher::next(const char* b, const char* e, const char* from, bool after_empty, morvik::cmatch& what,
                         std::size_t& which) const
 {
+   if (m_literals)
+      return literal_next(b, e, from, what, which);
    bool found = false;
    morvik::cmatch candidate;
-   for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+   thread_local std::vector<std::size_t> list;
+   if (m_prefixes)
+      candidates(b, e, list);
+   const std::size_t n = m_prefixes ? list.size() : m_patterns.size();
+   for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = m_prefixes ? list[k] : k;
       if (!next_of(m_patterns[i], b, e, from, after_empty, candidate))
          continue;
       if (!found || better(candidate, what)) {

@@ -40,15 +40,26 @@
  * usual one) is searched with that flag, which also keeps it off carriage
  * returns and form feeds: that is exact only in a buffer without them,
  * which the scanner checks.  Everything else is searched line by line.
+ *
+ * Lists of patterns go through a literal_set, so that a line is not run
+ * past every pattern.  A -F list of two or more (non-empty) strings is
+ * answered by the automaton alone, with the same choice as above: the
+ * leftmost match, the longest at a tie, -w taking the leftmost that is
+ * bounded by non-word characters.  A list of expressions keeps one
+ * expression per pattern, and the automaton holds the literal text each
+ * pattern's match must begin with (required_prefix): a line runs only the
+ * patterns whose prefix it holds, and those that have none.
  */
 #ifndef MORVIK_GREP_LINE_MATCHER_HPP
 #define MORVIK_GREP_LINE_MATCHER_HPP
 
+#include "literal_set.hpp"
 #include "options.hpp"
 
 #include <morvik/regex.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +67,10 @@ namespace morvik_grep {
 
 // The expression options of a dialect.
 morvik::regex_constants::syntax_option_type syntax_of(dialect d);
+
+// The literal text every match of `pattern` (in dialect d) begins with, as
+// far as a simple reading can tell; empty when it cannot tell.
+std::string required_prefix(const std::string& pattern, dialect d);
 
 class line_matcher {
 public:
@@ -76,8 +91,11 @@ public:
    bool next(const char* b, const char* e, const char* from, bool after_empty, morvik::cmatch& what,
              std::size_t& which) const;
 
+   // The expression of pattern `which`, for formatting a replacement.  A
+   // -F list searched by its automaton compiles its expressions only when
+   // --replace asks for them.
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
-   bool empty() const { return m_patterns.empty(); }
+   bool empty() const { return m_patterns.empty() && !m_literals; }
 
    // Whether whole buffers may be searched (see above), and whether only
    // buffers without carriage returns and form feeds may.
@@ -109,11 +127,25 @@ private:
    bool next_word(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
                   morvik::cmatch& what) const;
 
+   bool matches_one(const pattern& p, const char* b, const char* e, morvik::cmatch& what) const;
+
    // Whether some byte of [b, e) can begin a match of some pattern.
    bool may_start(const char* b, const char* e) const;
 
+   // The patterns that may match in [b, e), in ascending order: those
+   // whose prefix occurs there and those without one.
+   void candidates(const char* b, const char* e, std::vector<std::size_t>& out) const;
+
+   bool literal_matches(const char* b, const char* e) const;
+   bool literal_next(const char* b, const char* e, const char* from, morvik::cmatch& what, std::size_t& which) const;
+
    std::vector<pattern> m_patterns;   // in the order given
    bool                 m_whole_line; // -x
+   bool                 m_word;       // -w without -x
+   std::shared_ptr<const literal_set> m_literals;     // a -F list, searched without expressions
+   std::shared_ptr<const literal_set> m_prefixes;     // the prefixes of an expression list
+   std::vector<std::size_t>           m_prefix_owner; // prefix (word) index -> pattern index
+   std::vector<std::size_t>           m_unprefixed;   // patterns without a prefix, always run
    bool                 m_filtered;   // m_starts rules lines out
    bool                 m_starts[256]; // bytes that can begin a match of some pattern, anywhere
    bool                 m_first[256];  // bytes that can begin a line's match of some ^ pattern

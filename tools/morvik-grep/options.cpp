@@ -192,8 +192,8 @@ bool apply(int code, const char* value, options& opt, context_request& context, 
       opt.group_separators = true;
       break;
    case opt_no_group_separator: opt.group_separators = false; break;
-   case opt_include: opt.include.push_back(value); break;
-   case opt_exclude: opt.exclude.push_back(value); break;
+   case opt_include: opt.file_globs.push_back(name_glob{value, true}); break;
+   case opt_exclude: opt.file_globs.push_back(name_glob{value, false}); break;
    case opt_exclude_dir: opt.exclude_dir.push_back(value); break;
    case 's': opt.no_messages = true; break;
    case 'b': opt.byte_offset = true; break;

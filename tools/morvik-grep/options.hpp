@@ -35,6 +35,13 @@ struct colour_caps {
    bool        no_erase       = false;   // ne: no \33[K after each coloured part
 };
 
+// One --include (search only files named so) or --exclude (skip them);
+// their order decides between them (file_filter).
+struct name_glob {
+   std::string pattern;
+   bool        include;
+};
+
 // Applies a GREP_COLORS value ("ms=01;31:fn=35:ne") to `caps` the way GNU
 // grep reads it: unknown names are skipped; a malformed entry (empty name,
 // a second '=', a value with anything but digits and ';') ends the reading
@@ -60,8 +67,7 @@ struct options {
    bool                                   context_asked       = false; // some -A, -B, -C or -NUM, 0 too: groups are separated
    std::string                            group_separator     = "--";  // --group-separator, between context groups
    bool                                   group_separators    = true;  // false: --no-group-separator
-   std::vector<std::string>               include;                     // --include: search only files named so
-   std::vector<std::string>               exclude;                     // --exclude: skip files named so
+   std::vector<name_glob>                 file_globs;                  // --include and --exclude, in the order given
    std::vector<std::string>               exclude_dir;                 // --exclude-dir: skip directories named so
    bool                                   no_messages         = false; // -s: no message for missing or unreadable files
    bool                                   byte_offset         = false; // -b: print each line's (with -o, match's) offset
