@@ -197,3 +197,31 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
    EXPECT_GT(by_buffer, compared / 5);
    EXPECT_LT(by_buffer, compared);
 }
+
+// Cases the fuzz harness found, each once printing differently.
+TEST(ToolBufferSearch, FoundByFuzzing)
+{
+   struct {
+      const char* pattern;
+      std::string text;
+   } const cases[] = {
+      // \B fails at a line's ends on its own, but holds beside a line feed.
+      {"\\B.", std::string("\0\0@\0)\0\0@\0)", 10)},
+      {"\\B.", "@\n)\n"},
+      {".\\B", "a@\n"},
+   };
+   const std::string path = "buffer_search_found.txt";
+   for (const auto& c : cases) {
+      mg::options opt;
+      const mg::line_matcher m(std::vector<std::string>{c.pattern}, opt);
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.text.data(), 1, c.text.size(), f);
+      std::fclose(f);
+      const result lines = run(path, opt, m, mg::search_mode::line_by_line);
+      const result whole = run(path, opt, m, mg::search_mode::automatic);
+      EXPECT_EQ(whole.out, lines.out) << c.pattern;
+      EXPECT_EQ(whole.err, lines.err) << c.pattern;
+   }
+   std::remove(path.c_str());
+}

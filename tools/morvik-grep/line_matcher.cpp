@@ -59,11 +59,15 @@ enum class line_local { no, yes, with_plain_separators };
 // Whether no node of `re` can match a line feed or see past a line's ends
 // (see the header).  Every node of a sealed program is reached from the
 // first through `next`, in the order they were laid down, up to the match.
-line_local classify(const morvik::regex& re)
+line_local classify(const morvik::regex& re, bool& anchors)
 {
    line_local verdict = line_local::yes;
    for (const rd::re_syntax_base* s = re.get_first_state(); s; s = s->next.p) {
       switch (s->type) {
+      case rd::syntax_element_start_line:
+      case rd::syntax_element_end_line:
+         anchors = true; // these also hold at a carriage return or form feed
+         break;
       case rd::syntax_element_match: return verdict;
       case rd::syntax_element_literal:
       case rd::syntax_element_char_rep: {
@@ -91,6 +95,7 @@ line_local classify(const morvik::regex& re)
          if (static_cast<const rd::re_brace*>(s)->index == rd::group_reset_start)
             return line_local::no;
          break;
+      case rd::syntax_element_within_word: // \B fails at the text's ends, not at a line feed
       case rd::syntax_element_long_set:
       case rd::syntax_element_long_set_rep:
       case rd::syntax_element_buffer_start:
@@ -233,10 +238,13 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    m_buffer_decides = !m_whole_line;
    for (const pattern& p : m_patterns) {
       m_buffer_decides = m_buffer_decides && !p.word_check;
-      const line_local l = p.re.can_be_null() ? line_local::no : classify(p.re);
+      bool anchors = false;
+      const line_local l = p.re.can_be_null() ? line_local::no : classify(p.re, anchors);
+      m_separators_matter = m_separators_matter || anchors;
       m_buffer_search    = m_buffer_search && l != line_local::no;
       m_plain_separators = m_plain_separators || l == line_local::with_plain_separators;
    }
+   m_separators_matter = m_separators_matter || m_plain_separators;
 }
 
 const char* line_matcher::buffer_candidate(const char* base, const char* from, const char* end,

@@ -29,7 +29,8 @@
  * Whole buffers: the scanner may search a buffer of many lines with one
  * call per match (buffer_candidate) and verify only the lines where a
  * match starts.  That is exact when no part of any pattern can match a
- * line feed and none tests the text's ends (\A \z \Z \` \' \G) or
+ * line feed and none tests the text's ends (\A \z \Z \` \' \G, and \B,
+ * which fails there but may hold next to a line feed) or
  * moves the match start (\K): then a match of a line on its own is a
  * match at the same place in the buffer (^ and $ also match at each line
  * feed there, look-behind and look-ahead see a line feed where the line
@@ -106,6 +107,9 @@ public:
    // match starts in is known to match without asking again: so unless -x
    // or a hand-checked -w adds a test of its own.
    bool buffer_match_decides() const { return m_buffer_decides; }
+   // Whether carriage returns and form feeds change what the buffer search
+   // finds: only through ^, $ and a dot that follows match_not_dot_newline.
+   bool buffer_separators_matter() const { return m_separators_matter; }
 
    // The leftmost position in [from, end) where a match of some pattern
    // starts, searching [base, end) as one text of whole lines, or end when
@@ -152,6 +156,7 @@ private:
    bool                 m_buffer_search = false;    // buffer_candidate is exact
    bool                 m_plain_separators = false; // ... only without \r and \f in the buffer
    bool                 m_buffer_decides = false;   // see buffer_match_decides
+   bool                 m_separators_matter = false; // see buffer_separators_matter
 };
 
 } // namespace morvik_grep

@@ -542,8 +542,10 @@ void searcher::search(const char* b, const char* e)
    // Where only line feeds separate lines for the engine too, a match the
    // buffer search finds lies within one line (nothing matches a line
    // feed) and is a match of that line on its own.
-   const bool plain = whole && !std::memchr(b, '\r', static_cast<std::size_t>(e - b)) &&
-                      !std::memchr(b, '\f', static_cast<std::size_t>(e - b));
+   // Without ^, $ or such a dot in the patterns they make no difference.
+   const bool plain = whole && (!m_matcher.buffer_separators_matter() ||
+                                (!std::memchr(b, '\r', static_cast<std::size_t>(e - b)) &&
+                                 !std::memchr(b, '\f', static_cast<std::size_t>(e - b))));
    if (m_matcher.buffer_needs_plain_separators())
       whole = plain;
    const bool decided = plain && m_matcher.buffer_match_decides();
