@@ -2,6 +2,7 @@
 // name globs and the literal-set search.
 #include "glob.hpp"
 #include "line_matcher.hpp"
+#include "list_reference.hpp"
 #include "literal_set.hpp"
 #include "options.hpp"
 
@@ -18,6 +19,9 @@
 #endif
 
 namespace mg = morvik_grep;
+using mg::testing::found;
+using mg::testing::one_by_one;
+using mg::testing::walk;
 
 namespace {
 
@@ -167,86 +171,6 @@ TEST(ToolOptions, GrepColoursCapabilities)
 
 namespace {
 
-struct found {
-   std::ptrdiff_t first, last;
-   std::size_t    which;
-   bool operator==(const found& o) const { return first == o.first && last == o.last && which == o.which; }
-};
-
-// Every match of a line the way the scanner walks them (-o, colour).
-std::vector<found> walk(const mg::line_matcher& m, const std::string& line)
-{
-   std::vector<found> out;
-   const char* b = line.data();
-   const char* e = b + line.size();
-   const char* from = b;
-   bool after_empty = false;
-   morvik::cmatch what;
-   std::size_t which = 0;
-   while (from <= e && m.next(b, e, from, after_empty, what, which)) {
-      out.push_back({what[0].first - b, what[0].second - b, which});
-      after_empty = what[0].first == what[0].second;
-      from = what[0].second;
-      if (after_empty) {
-         if (from == e)
-            break;
-      }
-   }
-   return out;
-}
-
-// What the list must answer: each pattern on its own (one pattern never
-// takes the list's paths), combined as a list is, the leftmost match
-// first, the longest at a tie, the earlier pattern at a full tie.
-struct one_by_one {
-   std::vector<std::unique_ptr<mg::line_matcher>> singles;
-
-   one_by_one(const std::vector<std::string>& patterns, const mg::options& opt)
-   {
-      for (const std::string& p : patterns)
-         singles.emplace_back(new mg::line_matcher(std::vector<std::string>{p}, opt));
-   }
-   bool matches(const std::string& line) const
-   {
-      morvik::cmatch what;
-      for (const auto& s : singles)
-         if (s->matches(line.data(), line.data() + line.size(), what))
-            return true;
-      return false;
-   }
-   std::vector<found> walk(const std::string& line) const
-   {
-      std::vector<found> out;
-      const char* b = line.data();
-      const char* e = b + line.size();
-      const char* from = b;
-      bool after_empty = false;
-      for (;;) {
-         bool any = false;
-         found best{0, 0, 0};
-         for (std::size_t i = 0; i < singles.size(); ++i) {
-            morvik::cmatch what;
-            std::size_t which = 0;
-            if (!singles[i]->next(b, e, from, after_empty, what, which))
-               continue;
-            const found f{what[0].first - b, what[0].second - b, i};
-            if (!any || f.first < best.first || (f.first == best.first && f.last > best.last)) {
-               best = f;
-               any = true;
-            }
-         }
-         if (!any)
-            break;
-         out.push_back(best);
-         after_empty = best.first == best.last;
-         from = b + best.last;
-         if (after_empty && from == e)
-            break;
-      }
-      return out;
-   }
-};
-
 std::string describe(const std::vector<std::string>& patterns, const std::string& line, const mg::options& opt)
 {
    std::string s = "line '" + line + "' patterns";
@@ -308,15 +232,15 @@ TEST(ToolPatternLists, ExpressionListsAgreeWithOnePatternAtATime)
 {
    compare_lists(mg::dialect::extended,
                  {"a", "b", "ab", "B", " ", "-", "a*", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "a{2}", "\\w",
-                  "\\<", "\\>", "|", "(ab)\\1"},
+                  "\\<", "\\>", "|", "(ab)\\1", "(", ")", "[|]", "[(]"},
                  2, 3000);
    compare_lists(mg::dialect::perl,
                  {"a", "b", "ab", "B", " ", "a*?", "b+", "a?", "[ab]", ".", "^", "$", "(a|b)", "\\b", "\\w+",
-                  "(?i)a", "(?=b)", "\\K", "|", "a{1,2}"},
+                  "(?i)a", "(?=b)", "\\K", "|", "a{1,2}", "(", ")", "[\\]|]", "\\Q|"},
                  3, 3000);
    compare_lists(mg::dialect::basic,
                  {"a", "b", "ab", "B", " ", "a*", "b\\+", "a\\?", "[ab]", ".", "^", "$", "\\(a\\)", "\\|", "a\\{2\\}",
-                  "*", "+", "?"},
+                  "*", "+", "?", "\\(", "\\)", "[|]"},
                  4, 3000);
 }
 
@@ -337,6 +261,20 @@ TEST(ToolPatternLists, RequiredPrefixes)
       {mg::dialect::perl, "ab*c", "a"},            {mg::dialect::perl, "(?i)ab", ""},
       {mg::dialect::perl, "ab\\d", "ab"},          {mg::dialect::perl, "a b#c", "a b"},
       {mg::dialect::literal, "a|b*", "a|b*"},
+      // Alternations inside groups and brackets leave the prefix alone.
+      {mg::dialect::extended, "foo(bar|baz)", "foo"}, {mg::dialect::extended, "a[|]b", "a"},
+      {mg::dialect::extended, "a(b|c))|d", ""},       {mg::dialect::extended, "a(b|c", ""},
+      {mg::dialect::extended, "ab[\\]|c", ""},        {mg::dialect::extended, "a[]|]|c", ""},
+      {mg::dialect::extended, "a[^]|(]b", "a"},       {mg::dialect::basic, "a\\(b\\|c\\)", "a"},
+      {mg::dialect::basic, "ab(c|d)", "ab"},          {mg::dialect::basic, "ab\\|c", ""},
+      {mg::dialect::perl, "ab[\\](]|c[\\])]", ""},    {mg::dialect::perl, "ab[\\]|]c", "ab"},
+      {mg::dialect::perl, "x\\Q(\\E|a", ""},          {mg::dialect::perl, "x(?#()|a", ""},
+      {mg::dialect::perl, "x(?:a|b)", "x"},           {mg::dialect::perl, "x\\(|a", ""},
+      {mg::dialect::perl, "a[b", ""},
+      // Assertions in front match nothing themselves.
+      {mg::dialect::extended, "\\bfoo\\b", "foo"},     {mg::dialect::extended, "^\\<foo", "foo"},
+      {mg::dialect::perl, "\\A\\Bab+", "a"},          {mg::dialect::perl, "\\b\\w", ""},
+      {mg::dialect::basic, "\\bfoo", ""},             {mg::dialect::extended, "\\", ""},
    };
    for (const auto& c : cases)
       EXPECT_EQ(mg::required_prefix(c.pattern, c.d), c.prefix) << c.pattern;

@@ -127,7 +127,64 @@ bool plain_in_every_dialect(char c)
 {
    const unsigned char u = static_cast<unsigned char>(c);
    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-          std::strchr("_ -,:;=/%&@\"'", c) != nullptr;
+          (c != '\0' && std::strchr("_ -,:;=/%&@\"'", c) != nullptr);
+}
+
+// Whether `pattern` may have an alternation outside every group, where an
+// alternative could begin with anything.  Groups are counted and bracket
+// expressions skipped as the parser reads them; whatever this reading
+// cannot follow (\Q quoting, comments, an unclosed bracket, unbalanced
+// groups) answers yes.  A bracket taken to end too early only makes more
+// of the pattern look like syntax, which can only add a yes, except that
+// it could unbalance the count; so a backslash inside brackets escapes
+// where the dialect lets it.
+bool may_alternate_at_top(const std::string& pattern, dialect d)
+{
+   const bool basic = d == dialect::basic || d == dialect::emacs;
+   const bool escapes_in_lists = d == dialect::perl || d == dialect::awk || d == dialect::emacs;
+   if (d == dialect::perl && (pattern.find("\\Q") != std::string::npos || pattern.find("(?#") != std::string::npos))
+      return true;
+   const std::string::size_type n = pattern.size();
+   long depth = 0;
+   for (std::string::size_type i = 0; i < n; ++i) {
+      const char c = pattern[i];
+      if (c == '\\') {
+         if (++i == n)
+            break;
+         if (basic) {
+            const char op = pattern[i];
+            if (op == '(')
+               ++depth;
+            else if (op == ')' && --depth < 0)
+               return true;
+            else if (op == '|' && depth == 0)
+               return true;
+         }
+         continue;
+      }
+      if (c == '[') {
+         std::string::size_type j = i + 1;
+         if (j < n && pattern[j] == '^')
+            ++j;
+         if (j < n && pattern[j] == ']')
+            ++j; // a ']' first is a member
+         while (j < n && pattern[j] != ']')
+            j += escapes_in_lists && pattern[j] == '\\' ? 2 : 1;
+         if (j >= n)
+            return true;
+         i = j;
+         continue;
+      }
+      if (!basic) {
+         if (c == '(')
+            ++depth;
+         else if (c == ')' && --depth < 0)
+            return true;
+         else if (c == '|' && depth == 0)
+            return true;
+      }
+   }
+   return depth != 0;
 }
 
 } // namespace
@@ -135,21 +192,29 @@ bool plain_in_every_dialect(char c)
 std::string required_prefix(const std::string& pattern, dialect d)
 {
    const bool basic = d == dialect::basic || d == dialect::emacs;
-   // An alternative anywhere may begin otherwise: no prefix then.  (A |
-   // inside brackets or taken literally only costs the filter.)
-   if (d != dialect::literal && pattern.find('|') != std::string::npos)
-      return std::string();
    if (d == dialect::literal)
       return pattern;
+   // An alternative outside the groups may begin otherwise: no prefix.
+   if (may_alternate_at_top(pattern, d))
+      return std::string();
+   // Anchors and word assertions in front match nothing themselves (in
+   // basic syntax \b and the like are letters).
    std::string::size_type i = pattern.size() > 0 && pattern[0] == '^' ? 1 : 0;
+   while (!basic && i + 1 < pattern.size() && pattern[i] == '\\' && pattern[i + 1] != '\0' &&
+          std::strchr("bB<>`A", pattern[i + 1]))
+      i += 2;
    std::string prefix;
    for (; i < pattern.size() && plain_in_every_dialect(pattern[i]); ++i) {
       // A repeat operator after a character makes it optional; in basic
       // syntax a backslash may start one (\{ \+ \?), and emacs also
       // repeats with + and ?.
       const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-      const bool repeated = next == '*' || (basic ? next == '\\' || (d == dialect::emacs && (next == '+' || next == '?'))
-                                                  : next == '+' || next == '?' || next == '{');
+      const char after = i + 2 < pattern.size() ? pattern[i + 2] : '\0';
+      const bool repeated =
+         next == '*' ||
+         (basic ? (next == '\\' && (after == '{' || after == '+' || after == '?')) ||
+                     (d == dialect::emacs && (next == '+' || next == '?'))
+                : next == '+' || next == '?' || next == '{');
       if (repeated)
          break;
       prefix += pattern[i];
@@ -194,10 +259,6 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       }
       m_patterns.push_back(p);
    }
-   // The start maps are only read here; a line's verdict still comes from
-   // the matcher whenever one of its bytes may start a match.  A pattern
-   // that starts with ^ can only match from the line's first byte, since
-   // lines are searched with ^ tied to their start.
    if (!literal_list && patterns.size() > 1) {
       std::vector<std::string> prefixes;
       for (std::size_t i = 0; i < patterns.size(); ++i) {
@@ -214,6 +275,10 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    }
    if (literal_list)
       return; // the expressions are only there for --replace
+   // The start maps are only read here; a line's verdict still comes from
+   // the matcher whenever one of its bytes may start a match.  A pattern
+   // that starts with ^ can only match from the line's first byte, since
+   // lines are searched with ^ tied to their start.
    m_filtered = !m_whole_line && !m_patterns.empty();
    std::memset(m_starts, 0, sizeof m_starts);
    std::memset(m_first, 0, sizeof m_first);
@@ -319,7 +384,7 @@ bool line_matcher::literal_matches(const char* b, const char* e) const
       const char* first = nullptr;
       const char* last = nullptr;
       return m_literals->leftmost_longest(
-         b, e, b, [&](const char* f, const char* l) { return word_bounded(b, e, f, l); }, first, last, which);
+         b, e, [&](const char* f, const char* l) { return word_bounded(b, e, f, l); }, first, last, which);
    }
    bool found = false;
    m_literals->for_each(b, e, [&](const char*, const char*, std::size_t) { return !(found = true); });
@@ -338,7 +403,7 @@ bool line_matcher::literal_next(const char* b, const char* e, const char* from, 
    const char* first = nullptr;
    const char* last = nullptr;
    const bool found = m_literals->leftmost_longest(
-      b, e, from, [&](const char* f, const char* l) { return !m_word || word_bounded(b, e, f, l); }, first, last,
+      from, e, [&](const char* f, const char* l) { return !m_word || word_bounded(b, e, f, l); }, first, last,
       which);
    if (found)
       set_literal_match(what, b, e, from, first, last);

@@ -17,7 +17,7 @@ struct growing_node {
 
 } // namespace
 
-literal_set::literal_set(const std::vector<std::string>& words, bool icase) : m_word_count(words.size())
+literal_set::literal_set(const std::vector<std::string>& words, bool icase)
 {
    for (int c = 0; c < 256; ++c) {
       const bool upper = c >= 'A' && c <= 'Z';

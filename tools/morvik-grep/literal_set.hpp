@@ -30,9 +30,6 @@ public:
    // Every word must be non-empty.  Words may repeat.
    literal_set(const std::vector<std::string>& words, bool icase);
 
-   std::size_t size() const { return m_word_count; }
-   std::size_t longest() const { return m_longest; }
-
    // Calls each(start, end, word) for every occurrence of every word in
    // [b, e): by end position, then longest first; the same string given
    // twice is reported for each of its indexes.  Stops as soon as `each`
@@ -52,14 +49,13 @@ public:
       }
    }
 
-   // The leftmost occurrence starting at `from` or later (inside [b, e))
-   // for which accept(start, end) holds, the longest of those at that
-   // start; `which` is the lowest index of its word.
+   // The leftmost occurrence in [from, e) for which accept(start, end)
+   // holds, the longest of those at that start; `which` is the lowest
+   // index of its word.
    template <class Accept>
-   bool leftmost_longest(const char* b, const char* e, const char* from, Accept accept, const char*& start,
-                         const char*& end, std::size_t& which) const
+   bool leftmost_longest(const char* from, const char* e, Accept accept, const char*& start, const char*& end,
+                         std::size_t& which) const
    {
-      (void)b;
       const char* best = nullptr;
       const char* best_end = nullptr;
       std::uint32_t best_word = none;
@@ -136,7 +132,6 @@ private:
    std::uint32_t              m_root[256];  // the root's children; none where it has none
    std::vector<std::uint32_t> m_same;       // the next higher index of the same word, or none
    unsigned char              m_fold[256];  // byte -> byte as compared
-   std::size_t                m_word_count = 0;
    std::size_t                m_longest    = 0;
 };
 
