@@ -456,7 +456,12 @@ unsigned int RegEx::GrepFiles(GrepFileCallback cb, const char* files, bool recur
    unsigned int result = 0;
    for (const std::string& path : file_list) {
       // The view is made before the guard, so the guard's release of the
-      // file results runs first.
+      // file results runs first.  A file that changes while it is searched
+      // is read page by page as it is then, at the size it had when opened:
+      // a file that shrank fails a page read, and that ends the operation
+      // with "Unable to read file." like any read failure (the class
+      // promises it; callers that must go on list and search the files
+      // themselves, as morvik-grep does).
       const re_detail::mapfile view(path.c_str());
       const re_detail::file_results_guard guard(d);
       d.t = RegExData::type_pf;

@@ -33,3 +33,11 @@ mkdir -p dir.txt
 ln -s no-such-target dangling.txt
 
 for i in 01 02 03 04 05 06 07 08 09 10 11 12; do printf 'line %s\nother\n' "$i" > "f$i"; done
+
+# Context, offsets and binary input.
+printf 'a1\nb\nc\na2\nd\ne\nf\na3\n' > ctx.txt
+printf 'a\0b\na\n' > nul-line.bin
+printf 'one\0two a\0three\0' > records.dat
+printf 'ka\r\nkb\n' > crlf.txt
+# A NUL only after the first megabyte: the lines before it are text.
+{ seq 1 150000 | sed 's/^/filler /'; printf 'late\0nul\nmarker\n'; } > far-nul.bin

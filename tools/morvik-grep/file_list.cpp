@@ -1,12 +1,10 @@
 #include "file_list.hpp"
 #include "glob.hpp"
 
-#include <morvik/regex/v4/fileiter.hpp>
-
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -23,9 +21,6 @@
 namespace morvik_grep {
 
 namespace {
-
-using morvik::re_detail::directory_iterator;
-using morvik::re_detail::file_iterator;
 
 bool is_wildcard(const std::string& s)
 {
@@ -44,6 +39,44 @@ bool is_symbolic_link(const char* path)
 #endif
 }
 
+// `*` matches any run of characters, `?` any one.  The usual greedy scan
+// with one resumption point: each star only ever moves forward, so the
+// test is linear in the name for each star.
+bool wild_match(const char* mask, const char* name)
+{
+   const char* star = nullptr; // the last star seen
+   const char* resume = nullptr; // where the name resumes after it
+   while (*name) {
+      if (*mask == '*') {
+         star = mask++;
+         resume = name;
+      } else if (*mask == '?' || *mask == *name) {
+         ++mask;
+         ++name;
+      } else if (star) {
+         mask = star + 1;
+         name = ++resume;
+      } else {
+         return false;
+      }
+   }
+   while (*mask == '*')
+      ++mask;
+   return *mask == '\0';
+}
+
+enum class entry_kind { directory, regular, other };
+
+entry_kind kind_of(const std::string& path)
+{
+   struct stat st;
+   if (::stat(path.c_str(), &st) != 0)
+      return entry_kind::other;
+   if (S_ISDIR(st.st_mode))
+      return entry_kind::directory;
+   return S_ISREG(st.st_mode) ? entry_kind::regular : entry_kind::other;
+}
+
 input_item file_item(const std::string& path)
 {
    input_item item;
@@ -59,54 +92,66 @@ input_item problem_item(const std::string& name, const std::string& problem)
    return item;
 }
 
-// The library's recursive listing order: each sub-directory's files (its
-// own sub-directories' first), then the directory's own files.  `seen`
-// counts the files listed, also those the globs leave out.
-void build_file_list(std::vector<input_item>& out, const std::string& wild, bool recurse, const file_filter& filter,
-                     std::size_t& seen)
+// The names in `dir` besides "." and "..", in the platform's order.
+bool list_directory(const std::string& dir, std::vector<std::string>& names)
 {
-   file_iterator files(wild.c_str());
-   const file_iterator end;
-   if (recurse) {
-      std::string dirs = *files.root() ? files.root() : ".";
-      if (dirs[dirs.size() - 1] != '/')
-         dirs += directory_iterator::separator();
-      dirs += "*";
-      const std::string::size_type slash = wild.rfind('/');
-      const std::string mask = slash == std::string::npos ? wild : wild.substr(slash + 1);
-      const directory_iterator no_more;
-      for (directory_iterator d(dirs.c_str()); d != no_more; ++d) {
-         if (is_symbolic_link(*d) || filter.skip_directory(*d, false))
-            continue;
-         const std::string sub = std::string(*d) + directory_iterator::separator() + mask;
-         try {
-            build_file_list(out, sub, true, filter, seen);
-         } catch (const std::overflow_error& e) {
-            out.push_back(problem_item(*d, e.what()));
-         }
-      }
+   DIR* d = ::opendir(dir.c_str());
+   if (!d)
+      return false;
+   while (const dirent* entry = ::readdir(d)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+         names.push_back(entry->d_name);
    }
-   for (; files != end; ++files, ++seen)
-      if (!filter.skip_file(*files, false))
-         out.push_back(file_item(*files));
+   ::closedir(d);
+   return true;
 }
 
-void add_listing(input_list& list, const std::string& wild, const std::string& shown_as, bool recurse,
-                 const file_filter& filter)
+// The library's recursive listing order: each sub-directory's files (its
+// own sub-directories' first), then the directory's own files that `mask`
+// names; but with paths of any length.  A directory that cannot be read
+// is reported where its files would be.  `seen` counts the files listed,
+// also those the globs leave out.
+void walk(std::vector<input_item>& out, const std::string& dir, const std::string& mask, const file_filter& filter,
+          std::size_t& seen)
+{
+   std::vector<std::string> names;
+   if (!list_directory(dir, names)) {
+      out.push_back(problem_item(dir, std::strerror(errno)));
+      return;
+   }
+   const std::string prefix = dir == "/" ? dir : dir + "/";
+   for (const std::string& name : names) {
+      const std::string path = prefix + name;
+      if (kind_of(path) == entry_kind::directory && !is_symbolic_link(path.c_str()) &&
+          !filter.skip_directory(path, false))
+         walk(out, path, mask, filter, seen);
+   }
+   for (const std::string& name : names) {
+      if (!wild_match(mask.c_str(), name.c_str()))
+         continue;
+      const std::string path = prefix + name;
+      if (kind_of(path) != entry_kind::regular)
+         continue;
+      ++seen;
+      if (!filter.skip_file(path, false))
+         out.push_back(file_item(path));
+   }
+}
+
+void add_listing(input_list& list, const std::string& wild, const std::string& shown_as, const file_filter& filter)
 {
    const std::size_t before = list.items.size();
    std::size_t seen = 0;
-   try {
-      build_file_list(list.items, wild, recurse, filter, seen);
-   } catch (const std::overflow_error& e) {
-      list.items.push_back(problem_item(shown_as, e.what()));
-   }
+   const std::string::size_type slash = wild.rfind('/');
+   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : wild.substr(0, slash);
+   const std::string mask = slash == std::string::npos ? wild : wild.substr(slash + 1);
+   walk(list.items, dir, mask, filter, seen);
    list.expanded = true;
    if (list.items.size() == before && seen == 0 && is_wildcard(shown_as))
       list.items.push_back(problem_item(shown_as, std::strerror(ENOENT)));
    // A wildcard without a directory is listed from "." and its paths come
    // back as "./name"; they are printed as the shell would name them.
-   if (wild.find('/') == std::string::npos)
+   if (slash == std::string::npos)
       for (std::size_t i = before; i < list.items.size(); ++i)
          if (list.items[i].name.compare(0, 2, "./") == 0)
             list.items[i].name.erase(0, 2);
@@ -122,12 +167,12 @@ input_list collect_inputs(const options& opt)
    if (opt.operands.empty()) {
       if (!opt.recursive) {
          input_item in;
-         in.name           = "(standard input)";
+         in.name           = opt.label;
          in.standard_input = true;
          list.items.push_back(in);
          return list;
       }
-      add_listing(list, "*", ".", true, filter);
+      add_listing(list, "*", ".", filter);
       return list;
    }
    for (const std::string& given : opt.operands) {
@@ -142,7 +187,7 @@ input_list collect_inputs(const options& opt)
 #endif
       if (operand == "-") {
          input_item in;
-         in.name           = "(standard input)";
+         in.name           = opt.label;
          in.standard_input = true;
          list.items.push_back(in);
          continue;
@@ -154,18 +199,21 @@ input_list collect_inputs(const options& opt)
                list.items.push_back(file_item(operand));
          } else if (!opt.recursive) {
             list.items.push_back(problem_item(operand, "Is a directory"));
+            list.items.back().counts_as_empty = true;
          } else {
             std::string dir = operand;
             while (dir.size() > 1 && dir[dir.size() - 1] == '/')
                dir.erase(dir.size() - 1);
             if (!filter.skip_directory(operand, true))
-               add_listing(list, dir == "/" ? "/*" : dir + "/*", operand, true, filter);
+               add_listing(list, dir == "/" ? "/*" : dir + "/*", operand, filter);
          }
          continue;
       }
+      // A wildcard is a file name of its own except while recursing,
+      // where it says which files of each directory are searched.
       const int error = errno;
-      if (is_wildcard(operand))
-         add_listing(list, operand, operand, opt.recursive, filter);
+      if (opt.recursive && is_wildcard(operand))
+         add_listing(list, operand, operand, filter);
       else
          list.items.push_back(problem_item(operand, std::strerror(error)));
    }

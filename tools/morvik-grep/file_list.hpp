@@ -1,21 +1,23 @@
 // Turning the operands into the ordered list of inputs to search, before
 // any is opened.
 //
-// An operand is standard input ("-"), an existing path, or a wildcard
-// ("src/*.cpp": `*` and `?` in the name part only) listed by the library's
-// file_iterator.  With -r a wildcard is listed recursively the way the
-// library's file search does it: every sub-directory first, depth first,
-// each in the platform's listing order, and the directory's own files
-// last; a directory operand with -r stands for "DIR/*", every file under
-// it; no operand with -r stands for "*", the working directory.  The
-// listing names the files of a wildcard without a directory "./name";
-// they are printed without that prefix, as the shell (and so grep) would
-// name them.  While recursing, symbolic links to directories (on Windows,
-// reparse points) are not followed, as with grep -r, which also keeps a
-// link loop from being walked until the paths overflow.
+// An operand is standard input ("-") or a path.  With -r a directory
+// operand stands for "DIR/*", every file under it, no operand for "*",
+// the working directory, and an operand that names nothing but holds a
+// wildcard (`*` and `?` in the name part only: "src/*.cpp") says which
+// files of each directory are searched; without -r a wildcard is a name
+// like any other, as the shell has already expanded what it could.  The
+// listing keeps the library's file search order: every sub-directory
+// first, depth first, each in the platform's listing order, and the
+// directory's own files last; but the tool walks the directories itself,
+// with paths of any length.  The files of a wildcard without a directory
+// are printed without a "./" prefix, as the shell (and so grep) would name
+// them.  Symbolic links to directories (on Windows, reparse points) are
+// not followed, as with grep -r, which also keeps a link loop from being
+// walked until the paths overflow.
 //
 // Problems found here (a missing file, a directory without -r, a wildcard
-// that names nothing, a path too long for the listing's buffers) become
+// that names nothing, a directory that cannot be listed) become
 // entries of their own, reported in list order when the search reaches them.
 #ifndef MORVIK_GREP_FILE_LIST_HPP
 #define MORVIK_GREP_FILE_LIST_HPP
@@ -32,6 +34,7 @@ struct input_item {
    std::string name;                   // what to print for it
    bool        standard_input = false; // read standard input instead of a file
    std::string problem;                // not empty: report this instead of searching
+   bool        counts_as_empty = false; // after the problem, count it as an input without lines
 };
 
 struct input_list {

@@ -52,6 +52,65 @@ bool better(const morvik::cmatch& candidate, const morvik::cmatch& best)
    return candidate[0].second > best[0].second;
 }
 
+namespace rd = morvik::re_detail;
+
+enum class line_local { no, yes, with_plain_separators };
+
+// Whether no node of `re` can match a line feed or see past a line's ends
+// (see the header).  Every node of a sealed program is reached from the
+// first through `next`, in the order they were laid down, up to the match.
+line_local classify(const morvik::regex& re, bool& anchors)
+{
+   line_local verdict = line_local::yes;
+   for (const rd::re_syntax_base* s = re.get_first_state(); s; s = s->next.p) {
+      switch (s->type) {
+      case rd::syntax_element_start_line:
+      case rd::syntax_element_end_line:
+         anchors = true; // these also hold at a carriage return or form feed
+         break;
+      case rd::syntax_element_match: return verdict;
+      case rd::syntax_element_literal:
+      case rd::syntax_element_char_rep: {
+         const rd::re_literal* lit = static_cast<const rd::re_literal*>(s);
+         const char* c = reinterpret_cast<const char*>(lit) + sizeof(rd::re_literal);
+         if (std::memchr(c, '\n', s->type == rd::syntax_element_char_rep ? 1 : lit->length))
+            return line_local::no;
+         break;
+      }
+      case rd::syntax_element_set:
+      case rd::syntax_element_short_set_rep:
+         if (static_cast<const rd::re_set*>(s)->_map[static_cast<unsigned char>('\n')])
+            return line_local::no;
+         break;
+      case rd::syntax_element_wild:
+      case rd::syntax_element_dot_rep: {
+         const unsigned mask = static_cast<const rd::re_dot*>(s)->mask;
+         if (mask == rd::force_newline)
+            return line_local::no;
+         if (mask == rd::dont_care)
+            verdict = line_local::with_plain_separators;
+         break;
+      }
+      case rd::syntax_element_startmark:
+         if (static_cast<const rd::re_brace*>(s)->index == rd::group_reset_start)
+            return line_local::no;
+         break;
+      case rd::syntax_element_within_word: // \B fails at the text's ends, not at a line feed
+      case rd::syntax_element_long_set:
+      case rd::syntax_element_long_set_rep:
+      case rd::syntax_element_buffer_start:
+      case rd::syntax_element_buffer_end:
+      case rd::syntax_element_soft_buffer_end:
+      case rd::syntax_element_restart_continue:
+      case rd::syntax_element_combining:
+         return line_local::no;
+      default:
+         break; // groups, jumps, repeats, boundaries, back-references, recursion
+      }
+   }
+   return line_local::no;
+}
+
 // Fills `what` as a search from `from` would have for a match [first, last)
 // of an expression without groups.
 void set_literal_match(morvik::cmatch& what, const char* b, const char* e, const char* from, const char* first,
@@ -236,6 +295,44 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       for (int c = 0; c < 256; ++c)
          starts[c] = starts[c] || (map[c] & mask) != 0;
    }
+   // A pattern that matches the empty string makes every line a
+   // candidate: searching line by line costs less.  So does a long list,
+   // each of whose patterns would scan the buffer on its own, where the
+   // prefix automaton picks the few patterns each line needs.
+   m_buffer_search = !m_patterns.empty() && m_patterns.size() <= 4;
+   m_buffer_decides = !m_whole_line;
+   for (const pattern& p : m_patterns) {
+      m_buffer_decides = m_buffer_decides && !p.word_check;
+      bool anchors = false;
+      const line_local l = p.re.can_be_null() ? line_local::no : classify(p.re, anchors);
+      m_separators_matter = m_separators_matter || anchors;
+      m_buffer_search    = m_buffer_search && l != line_local::no;
+      m_plain_separators = m_plain_separators || l == line_local::with_plain_separators;
+   }
+   m_separators_matter = m_separators_matter || m_plain_separators;
+}
+
+const char* line_matcher::buffer_candidate(const char* base, const char* from, const char* end,
+                                           std::vector<const char*>& next_at, morvik::cmatch& scratch) const
+{
+   rc::match_flag_type flags = rc::match_any | rc::match_nosubs;
+   if (m_plain_separators)
+      flags |= rc::match_not_dot_newline;
+   if (from != base)
+      flags |= rc::match_prev_avail;
+   next_at.resize(m_patterns.size(), nullptr);
+   const char* best = end;
+   for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+      const char*& at = next_at[i];
+      if (!at || at < from) {
+         at = end;
+         if (morvik::regex_search(from, end, scratch, m_patterns[i].re, flags, base))
+            at = scratch[0].first;
+      }
+      if (at < best)
+         best = at;
+   }
+   return best;
 }
 
 bool line_matcher::may_start(const char* b, const char* e) const

@@ -26,6 +26,22 @@
  * in as look-arounds, (?<!\w)(?:...)(?!\w), so that the matcher's own
  * backtracking picks an alternative that fits.
  *
+ * Whole buffers: the scanner may search a buffer of many lines with one
+ * call per match (buffer_candidate) and verify only the lines where a
+ * match starts.  That is exact when no part of any pattern can match a
+ * line feed and none tests the text's ends (\A \z \Z \` \' \G, and \B,
+ * which fails there but may hold next to a line feed) or
+ * moves the match start (\K): then a match of a line on its own is a
+ * match at the same place in the buffer (^ and $ also match at each line
+ * feed there, look-behind and look-ahead see a line feed where the line
+ * ended, which none of their parts can match), so the buffer search never
+ * misses a line, and the verification removes what it finds too many
+ * (matches at a carriage return or form feed, which end lines for the
+ * engine but not here).  A dot that follows match_not_dot_newline (the
+ * usual one) is searched with that flag, which also keeps it off carriage
+ * returns and form feeds: that is exact only in a buffer without them,
+ * which the scanner checks.  Everything else is searched line by line.
+ *
  * Lists of patterns go through a literal_set, so that a line is not run
  * past every pattern.  A -F list of two or more (non-empty) strings is
  * answered by the automaton alone, with the same choice as above: the
@@ -82,6 +98,28 @@ public:
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
    bool empty() const { return m_patterns.empty() && !m_literals; }
 
+   // Whether whole buffers may be searched (see above), and whether only
+   // buffers without carriage returns and form feeds may.
+   bool buffer_searchable() const { return m_buffer_search; }
+   bool buffer_needs_plain_separators() const { return m_plain_separators; }
+   // Whether, in a buffer without carriage returns and form feeds (where
+   // only line feeds end lines for the engine too), the line a buffer
+   // match starts in is known to match without asking again: so unless -x
+   // or a hand-checked -w adds a test of its own.
+   bool buffer_match_decides() const { return m_buffer_decides; }
+   // Whether carriage returns and form feeds change what the buffer search
+   // finds: only through ^, $ and a dot that follows match_not_dot_newline.
+   bool buffer_separators_matter() const { return m_separators_matter; }
+
+   // The leftmost position in [from, end) where a match of some pattern
+   // starts, searching [base, end) as one text of whole lines, or end when
+   // there is none.  `next_at` is the caller's, one entry per pattern kept
+   // from call to call over the same buffer (empty it for a new one): a
+   // pattern's earlier answer still holds while it is not before `from`.
+   // Throws std::runtime_error when a search exceeds the matcher's limits.
+   const char* buffer_candidate(const char* base, const char* from, const char* end,
+                                std::vector<const char*>& next_at, morvik::cmatch& scratch) const;
+
 private:
    struct pattern {
       morvik::regex re;         // the compiled pattern (with the -w look-arounds when built in)
@@ -115,6 +153,10 @@ private:
    bool                 m_filtered;   // m_starts rules lines out
    bool                 m_starts[256]; // bytes that can begin a match of some pattern, anywhere
    bool                 m_first[256];  // bytes that can begin a line's match of some ^ pattern
+   bool                 m_buffer_search = false;    // buffer_candidate is exact
+   bool                 m_plain_separators = false; // ... only without \r and \f in the buffer
+   bool                 m_buffer_decides = false;   // see buffer_match_decides
+   bool                 m_separators_matter = false; // see buffer_separators_matter
 };
 
 } // namespace morvik_grep

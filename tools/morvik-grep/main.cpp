@@ -18,6 +18,7 @@
 #include "file_list.hpp"
 #include "line_matcher.hpp"
 #include "options.hpp"
+#include "reader.hpp"
 #include "scanner.hpp"
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -94,9 +96,12 @@ void use_binary_streams()
 #endif
 }
 
-void report_problem(file_report& r, const std::string& name, const std::string& message)
+// A file that is missing or cannot be read; -s keeps the message back,
+// not the failure.
+void report_problem(file_report& r, const std::string& name, const std::string& message, const options& opt)
 {
-   r.err += std::string(program) + ": " + name + ": " + message + "\n";
+   if (!opt.no_messages)
+      r.err += std::string(program) + ": " + name + ": " + message + "\n";
    r.failed = true;
 }
 
@@ -142,72 +147,61 @@ struct run_context {
    const std::atomic<bool>* cancel;    // set when no more output is wanted
 };
 
-// A function, so that the test stays quiet where off_t is 32 bits wide.
-bool too_large_for_view(long long size)
-{
-   return size > 2147483647LL;
-}
-
-void search_item(const input_item& item, const run_context& ctx, report_sink& sink)
+void search_item(const input_item& item, const run_context& ctx, report_sink& sink, file_part part = file_part())
 {
    file_report& r = sink.report;
    if (!item.problem.empty()) {
-      report_problem(r, item.name, item.problem);
+      report_problem(r, item.name, item.problem, ctx.opt);
+      // A directory named without -r reads as an input without lines,
+      // as with GNU grep: -c counts 0 for it and -L lists it.
+      if (item.counts_as_empty) {
+         r.err_first = true;
+         report_count(0, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink);
+      }
       return;
    }
    try {
       if (item.standard_input) {
-         stream_source src(stdin);
-         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+         input_file in;
+         scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
          return;
       }
-      struct stat st;
-      if (::stat(item.path.c_str(), &st) != 0) {
-         report_problem(r, item.name, std::strerror(errno));
-         return;
+      int error = 0;
+      switch (classify_path(item.path.c_str(), error)) {
+      case path_kind::missing: report_problem(r, item.name, std::strerror(error), ctx.opt); return;
+      case path_kind::directory: report_problem(r, item.name, "Is a directory", ctx.opt); return;
+      case path_kind::other: break;
       }
-      if (S_ISDIR(st.st_mode)) {
-         report_problem(r, item.name, "Is a directory");
-         return;
-      }
-      if (!S_ISREG(st.st_mode)) {
-         // Pipes and devices cannot be paged: read them as a stream.
-         std::FILE* f = std::fopen(item.path.c_str(), "rb");
-         if (!f) {
-            report_problem(r, item.name, std::strerror(errno));
-            return;
-         }
-         std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-         stream_source src(f);
-         scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
-         return;
-      }
-      // The paged view holds files below 2 GiB; say so plainly rather than
-      // with the view's "Unable to read file.".
-      if (too_large_for_view(st.st_size)) {
-         report_problem(r, item.name, "File too large");
-         return;
-      }
-      mapped_source src(item.path.c_str());
-      scan(src, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
+      input_file in(item.path.c_str());
+      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
+           part);
    } catch (const std::exception& e) {
-      // "Unable to open file.", "Unable to read file.", the matcher's
-      // complexity and stack limits: this input ends, the run goes on.
-      report_problem(r, item.name, e.what());
+      // A file that cannot be opened or read: this input ends, the run
+      // goes on.
+      report_problem(r, item.name, e.what(), ctx.opt);
    }
 }
 
 struct outcome {
    bool selected = false; // some input had a selected line
    bool failed   = false; // some error was reported
+   bool printed  = false; // some output was written
 };
 
-void emit(const file_report& r, outcome& o)
+// Messages go out as soon as they are known: after the output before
+// them, which is written first.
+void emit(file_report& r, outcome& o, const run_context& ctx)
 {
-   if (!r.out.empty())
-      std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-   if (!r.err.empty()) {
-      std::fflush(stdout);
+   report_sink sink{r, stdout, &o.printed, group_separator_line(ctx.opt, ctx.pal)};
+   if (r.err_first && !r.err.empty()) {
+      if (std::fflush(stdout) != 0)
+         throw write_failure{errno};
+      std::fputs(r.err.c_str(), stderr);
+   }
+   sink.flush();
+   if (!r.err.empty() && !r.err_first) {
+      if (std::fflush(stdout) != 0)
+         throw write_failure{errno};
       std::fputs(r.err.c_str(), stderr);
    }
    o.selected = o.selected || r.selected;
@@ -219,32 +213,72 @@ outcome run_serially(const std::vector<input_item>& items, const run_context& ct
    outcome o;
    for (const input_item& item : items) {
       file_report r;
-      report_sink sink{r, ctx.opt.quiet ? nullptr : stdout};
+      report_sink sink{r, ctx.opt.quiet ? nullptr : stdout, &o.printed, group_separator_line(ctx.opt, ctx.pal)};
       search_item(item, ctx, sink);
-      emit(r, o);
+      emit(r, o, ctx);
       if (ctx.opt.quiet && o.selected)
          break;
    }
    return o;
 }
 
-outcome run_in_parallel(const std::vector<input_item>& items, const run_context& ctx, std::atomic<bool>& cancel)
+// One piece of work for a thread: an input, or a part of a large file.
+struct work_unit {
+   std::size_t item;   // index in the input list
+   file_part   part;   // the whole input unless split
+   std::size_t parts;  // units the input was split into (1: not split)
+};
+
+// With -j, a large regular file is searched in parts at line boundaries,
+// several per thread so that the threads finish together, when the parts'
+// outputs simply follow one another: no line numbers (they would depend on
+// the lines before), no context, no -m.  Counts and file lists are added
+// up; a part that meets binary input makes the file be searched again
+// whole, since what binary input yields depends on what came before.
+std::vector<work_unit> plan_work(const std::vector<input_item>& items, const options& opt)
 {
-   const std::size_t n = items.size();
+   const long long min_part = 4LL << 20;
+   const bool splittable = opt.jobs > 1 && !opt.line_numbers && !opt.context_asked && opt.before_context == 0 &&
+                           opt.after_context == 0 && opt.max_count < 0;
+   std::vector<work_unit> units;
+   for (std::size_t i = 0; i < items.size(); ++i) {
+      const input_item& item = items[i];
+      const long long size = splittable && item.problem.empty() && !item.standard_input
+                                ? regular_file_size(item.path.c_str())
+                                : -1;
+      const long long parts = size >= 2 * min_part ? std::min<long long>(size / min_part, 4LL * opt.jobs) : 1;
+      if (parts <= 1) {
+         units.push_back(work_unit{i, file_part(), 1});
+         continue;
+      }
+      for (long long k = 0; k < parts; ++k) {
+         file_part part;
+         part.begin = size / parts * k;
+         part.end   = k + 1 == parts ? size : size / parts * (k + 1);
+         units.push_back(work_unit{i, part, static_cast<std::size_t>(parts)});
+      }
+   }
+   return units;
+}
+
+outcome run_in_parallel(const std::vector<input_item>& items, const std::vector<work_unit>& units,
+                        const run_context& ctx, std::atomic<bool>& cancel)
+{
+   const std::size_t n = units.size();
    std::vector<file_report> reports(n);
    std::unique_ptr<bool[]> done(new bool[n]());
    std::mutex m;
    std::condition_variable ready;
-   std::atomic<std::size_t> next_item(0);
+   std::atomic<std::size_t> next_unit(0);
 
    auto worker = [&]() {
       for (;;) {
-         const std::size_t i = next_item.fetch_add(1);
+         const std::size_t i = next_unit.fetch_add(1);
          if (i >= n)
             return;
          if (!cancel.load()) {
-            report_sink sink{reports[i], nullptr};
-            search_item(items[i], ctx, sink);
+            report_sink sink{reports[i], nullptr, nullptr, std::string()};
+            search_item(items[units[i].item], ctx, sink, units[i].part);
          }
          {
             std::lock_guard<std::mutex> lock(m);
@@ -253,6 +287,10 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
          ready.notify_all();
       }
    };
+   const auto wait_for = [&](std::size_t i) {
+      std::unique_lock<std::mutex> lock(m);
+      ready.wait(lock, [&] { return done[i]; });
+   };
 
    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(ctx.opt.jobs, n));
    std::vector<std::thread> pool;
@@ -260,17 +298,45 @@ outcome run_in_parallel(const std::vector<input_item>& items, const run_context&
       pool.emplace_back(worker);
 
    outcome o;
-   for (std::size_t i = 0; i < n; ++i) {
-      {
-         std::unique_lock<std::mutex> lock(m);
-         ready.wait(lock, [&] { return done[i]; });
+   try {
+      for (std::size_t i = 0; i < n; i += units[i].parts) {
+         file_report merged;
+         if (units[i].parts == 1) {
+            wait_for(i);
+            merged = std::move(reports[i]);
+            reports[i] = file_report();
+         } else {
+            const input_item& item = items[units[i].item];
+            bool nul = false;
+            long total = 0;
+            for (std::size_t k = i; k < i + units[i].parts; ++k) {
+               wait_for(k);
+               nul = nul || reports[k].saw_nul;
+               total += reports[k].count;
+               merged.out += reports[k].out;
+               merged.err += reports[k].err;
+               merged.failed = merged.failed || reports[k].failed;
+               file_report().out.swap(reports[k].out);
+            }
+            report_sink sink{merged, nullptr, nullptr, std::string()};
+            if (nul) {
+               merged = file_report();
+               search_item(item, ctx, sink);
+            } else {
+               report_count(total, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink);
+            }
+         }
+         emit(merged, o, ctx);
+         if (ctx.opt.quiet && o.selected) {
+            cancel = true;
+            break;
+         }
       }
-      emit(reports[i], o);
-      file_report().out.swap(reports[i].out);
-      if (ctx.opt.quiet && o.selected) {
-         cancel = true;
-         break;
-      }
+   } catch (const write_failure&) {
+      cancel = true;
+      for (std::thread& t : pool)
+         t.join();
+      throw;
    }
    for (std::thread& t : pool)
       t.join();
@@ -316,7 +382,7 @@ int run(int argc, const char* const* argv)
    const bool colour =
       (opt.colour == colour_mode::always || (opt.colour == colour_mode::automatic && stdout_is_terminal())) &&
       console_takes_colours();
-   const palette pal = colour ? palette::colours() : palette();
+   const palette pal = colour ? palette::colours(opt.colours) : palette();
 
    const input_list inputs = collect_inputs(opt);
    const bool several = inputs.items.size() > 1 || opt.operands.size() > 1 || inputs.expanded;
@@ -325,19 +391,22 @@ int run(int argc, const char* const* argv)
    std::atomic<bool> cancel(false);
    const run_context ctx{opt, *matcher, pal, with_names, &cancel};
 
+   // Nothing can be selected: as GNU grep 3.8 does, no input is even
+   // opened (and -c prints no counts), except for -L.
+   const bool nothing_selected =
+      opt.max_count == 0 || (patterns.empty() && !opt.invert) ||
+      (opt.invert && patterns.size() == 1 && patterns[0].empty() && !opt.whole_line && !opt.word);
    outcome o;
-   if (opt.max_count == 0 && !opt.files_without_match && !opt.count) {
-      // Nothing can be selected: no input is even opened, as with grep.
-   } else if (opt.jobs > 1 && inputs.items.size() > 1) {
-      o = run_in_parallel(inputs.items, ctx, cancel);
-   } else {
-      o = run_serially(inputs.items, ctx);
+   if (!nothing_selected || opt.files_without_match) {
+      const std::vector<work_unit> units = plan_work(inputs.items, opt);
+      if (opt.jobs > 1 && units.size() > 1)
+         o = run_in_parallel(inputs.items, units, ctx, cancel);
+      else
+         o = run_serially(inputs.items, ctx);
    }
 
-   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
-      return 2;
-   }
+   if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      throw write_failure{errno};
    if (opt.quiet && o.selected)
       return 0;
    if (o.failed)
@@ -353,6 +422,11 @@ int main(int argc, char** argv)
 {
    try {
       return morvik_grep::run(argc, argv);
+   } catch (const morvik_grep::write_failure& e) {
+      // One message however many writes would fail after it (a closed
+      // pipe with SIGPIPE ignored): the run ends here.
+      std::fprintf(stderr, "morvik-grep: write error: %s\n", std::strerror(e.error));
+      return 2;
    } catch (const std::exception& e) {
       std::fprintf(stderr, "morvik-grep: %s\n", e.what());
       return 2;

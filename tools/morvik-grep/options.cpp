@@ -380,6 +380,7 @@ parse_outcome parse_command_line(int argc, const char* const* argv, options& opt
    const long fallback = context.fallback < 0 ? 0 : context.fallback;
    opt.after_context   = context.after < 0 ? fallback : context.after;
    opt.before_context  = context.before < 0 ? fallback : context.before;
+   opt.context_asked   = context.after >= 0 || context.before >= 0 || context.fallback >= 0;
    if (const char* colours = std::getenv("GREP_COLORS"))
       read_grep_colours(colours, opt.colours);
 
@@ -505,8 +506,8 @@ const char* usage_text()
           "      --help                print this help and exit\n"
           "      --version             print the version and exit\n"
           "\n"
-          "A file with a NUL byte in its first 32 KiB is binary: for it a selected line is reported\n"
-          "as \"Binary file NAME matches\".  Exit status: 0 if a line was selected (with -L too),\n"
+          "Input holding a NUL byte is binary: for it a selected line is reported on standard error\n"
+          "as \"NAME: binary file matches\".  Exit status: 0 if a line was selected (with -L too),\n"
           "1 if none was, 2 if an error occurred (0 with -q when a line was selected).\n";
 }
 

@@ -64,6 +64,7 @@ struct options {
    long                                   max_count           = -1;    // -m; negative: no limit
    long                                   after_context       = 0;     // -A, else -C or -NUM
    long                                   before_context      = 0;     // -B, else -C or -NUM
+   bool                                   context_asked       = false; // some -A, -B, -C or -NUM, 0 too: groups are separated
    std::string                            group_separator     = "--";  // --group-separator, between context groups
    bool                                   group_separators    = true;  // false: --no-group-separator
    std::vector<name_glob>                 file_globs;                  // --include and --exclude, in the order given

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,108 +10,123 @@ namespace morvik_grep {
 
 namespace {
 
-using morvik::re_detail::mapfile;
+const std::size_t chunk_size = 96 * 1024; // bytes asked of each read
 
-const long        binary_probe = 32768; // bytes examined for a NUL
-const std::size_t chunk_size   = 32768; // bytes read from a stream at a time
+// What the scan takes from the options, in one place.
+struct settings {
+   long        before      = 0;     // lines of context before a selected line
+   long        after       = 0;     // and after it
+   bool        groups      = false; // context was asked for: groups are separated
+   std::string separator   = "--";  // the line between groups
+   bool        offsets     = false; // -b
+   bool        null_name   = false; // -Z
+   char        eol         = '\n';  // what ends a line (-z: NUL)
+   bool        binary_text = false; // -a: binary input is searched as text
+   bool        binary_skip = false; // -I: a binary input matches nothing
+   bool        flush_lines = false; // --line-buffered
+};
 
-// Bytes from `pos` to the end of its page (or of the file).  A page's bytes
-// are one contiguous buffer, so while a position holds the page, the run
-// starting at &*pos can be searched with the C string functions.
-long run_length(const morvik::re_detail::mapfile_iterator& pos, long size)
+// The number of bytes equal to `c` in [b, e), eight at a time: the line
+// count runs over every byte a search skips.
+long count_bytes(const char* b, const char* e, char c)
 {
-   const long at = pos.position();
-   return std::min<long>(mapfile::buf_size - at % mapfile::buf_size, size - at);
+   const std::uint64_t ones = 0x0101010101010101u;
+   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+   long n = 0;
+   for (; e - b >= 8; b += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, b, 8);
+      w ^= pattern; // a zero byte where the byte was c
+      // The high bit of each byte is set exactly where the byte is zero;
+      // shifted down to ones, the multiplication sums them in the top byte.
+      const std::uint64_t zero = ~(((w & low7) + low7) | w | low7);
+      n += static_cast<long>((((zero >> 7) * ones) >> 56));
+   }
+   for (; b != e; ++b)
+      n += *b == c;
+   return n;
+}
+
+settings settings_of(const options& opt)
+{
+   settings s;
+   s.before      = opt.before_context;
+   s.after       = opt.after_context;
+   s.groups      = opt.context_asked && opt.group_separators;
+   s.separator   = opt.group_separator;
+   s.offsets     = opt.byte_offset;
+   s.null_name   = opt.null_after_name;
+   s.eol         = opt.null_data ? '\0' : '\n';
+   s.binary_text = opt.binary_files == binary_mode::text;
+   s.binary_skip = opt.binary_files == binary_mode::without_match;
+   s.flush_lines = opt.line_buffered;
+   return s;
+}
+
+std::string separator_line(const settings& s, const palette& pal)
+{
+   std::string line;
+   if (!pal.sep.empty())
+      line = pal.sep + s.separator + pal.end;
+   else
+      line = s.separator;
+   return line + '\n';
 }
 
 } // namespace
 
-palette palette::colours()
+std::string group_separator_line(const options& opt, const palette& pal)
 {
+   return separator_line(settings_of(opt), pal);
+}
+
+palette palette::colours(const colour_caps& caps)
+{
+   // ne drops the "erase to the end of the line" after each sequence.
+   const std::string erase = caps.no_erase ? "" : "\033[K";
+   const auto start = [&](const std::string& sgr) { return sgr.empty() ? sgr : "\033[" + sgr + "m" + erase; };
    palette p;
-   p.match = "\033[01;31m\033[K";
-   p.file  = "\033[35m\033[K";
-   p.line  = "\033[32m\033[K";
-   p.sep   = "\033[36m\033[K";
-   p.end   = "\033[m\033[K";
-   p.on    = true;
+   p.selected_match = start(caps.selected_match);
+   p.context_match  = start(caps.context_match);
+   p.selected_line  = start(caps.selected_line);
+   p.context_line   = start(caps.context_line);
+   p.file           = start(caps.file_name);
+   p.line           = start(caps.line_number);
+   p.byte           = start(caps.byte_offset);
+   p.sep            = start(caps.separator);
+   p.end            = "\033[m" + erase;
+   p.reverse        = caps.reverse;
+   p.on             = true;
    return p;
 }
 
-// ------------------------------------------------------------ mapped files
-
-mapped_source::mapped_source(const char* path) : m_view(path), m_pos(m_view.begin()), m_end(m_view.end()), m_binary(false)
+void write_all(std::FILE* stream, const char* data, std::size_t n)
 {
-   const long probe = std::min(binary_probe, m_view.size());
-   for (morvik::re_detail::mapfile_iterator p = m_view.begin(); p.position() < probe;) {
-      const long n = std::min(run_length(p, probe), probe - p.position());
-      if (std::memchr(&*p, '\0', static_cast<std::size_t>(n))) {
-         m_binary = true;
-         break;
-      }
-      p += n;
-   }
-}
-
-bool mapped_source::next(std::string& line)
-{
-   line.clear();
-   if (m_pos == m_end)
-      return false;
-   const long size = m_view.size();
-   while (m_pos != m_end) {
-      const long  n   = run_length(m_pos, size);
-      const char* run = &*m_pos;
-      const void* lf  = std::memchr(run, '\n', static_cast<std::size_t>(n));
-      const long  take = lf ? static_cast<const char*>(lf) - run : n;
-      line.append(run, static_cast<std::size_t>(take));
-      if (lf) {
-         m_pos += take + 1;
-         return true;
-      }
-      m_pos += take;
-   }
-   return true; // the last line had no line feed
-}
-
-// ------------------------------------------------------------ streams
-
-stream_source::stream_source(std::FILE* f) : m_file(f), m_buffer(chunk_size), m_pos(0), m_len(0), m_binary(false)
-{
-   refill();
-   m_binary = std::memchr(m_buffer.data(), '\0', m_len) != nullptr;
-}
-
-bool stream_source::refill()
-{
-   m_pos = 0;
-   m_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-   if (m_len == 0 && std::ferror(m_file)) {
+   if (n != 0 && std::fwrite(data, 1, n, stream) != n) {
       const int e = errno;
-      throw std::runtime_error(e ? std::strerror(e) : "Unable to read file.");
+      throw write_failure{e ? e : EIO};
    }
-   return m_len != 0;
 }
 
-bool stream_source::next(std::string& line)
+void report_sink::flush()
 {
-   line.clear();
-   bool any = false;
-   for (;;) {
-      if (m_pos == m_len && !refill())
-         return any;
-      const char* run = m_buffer.data() + m_pos;
-      const std::size_t n = m_len - m_pos;
-      const void* lf = std::memchr(run, '\n', n);
-      const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - run) : n;
-      line.append(run, take);
-      any = true;
-      if (lf) {
-         m_pos += take + 1;
-         return true;
-      }
-      m_pos = m_len;
-   }
+   if (!stream || report.out.empty())
+      return;
+   if (report.lead_separator && printed && *printed)
+      write_all(stream, separator.data(), separator.size());
+   report.lead_separator = false;
+   write_all(stream, report.out.data(), report.out.size());
+   report.out.clear();
+   if (printed)
+      *printed = true;
+}
+
+void report_sink::flush_now()
+{
+   flush();
+   if (stream && std::fflush(stream) != 0)
+      throw write_failure{errno};
 }
 
 // ------------------------------------------------------------ output
@@ -119,57 +135,63 @@ namespace {
 
 class printer {
 public:
-   printer(const std::string& name, const options& opt, bool with_names, const line_matcher& m, const palette& pal,
-           std::string& out)
-      : m_name(name), m_opt(opt), m_names(with_names), m_matcher(m), m_pal(pal), m_out(out)
+   printer(const std::string& name, const options& opt, const settings& set, bool with_names, const line_matcher& m,
+           const palette& pal, std::string& out)
+      : m_name(name), m_opt(opt), m_set(set), m_names(with_names), m_matcher(m), m_pal(pal), m_out(out)
    {
    }
 
-   void file_name()
+   void file_name() { coloured(m_pal.file, m_name.data(), m_name.size()); }
+
+   // The name and what follows it before a count.
+   void count_prefix()
    {
-      coloured(m_pal.file, m_name.data(), m_name.size());
+      file_name();
+      name_end(':');
    }
 
-   void separator()
+   // A file's name alone on its line (-l, -L).
+   void listed_name()
    {
-      coloured(m_pal.sep, ":", 1);
+      file_name();
+      m_out += m_set.null_name ? '\0' : '\n';
    }
 
-   // The name and number that start an output line.
-   void prefix(long number)
+   // A selected line (`selected`) or a context line.  `offset` is the
+   // input's byte offset of its first byte.  As GNU grep colours them:
+   // matches only in the lines that match (the context lines of -v), the
+   // rest of the line in the line colour of its kind.
+   void line(const char* b, const char* e, long number, long long offset, bool selected)
    {
-      if (m_names) {
-         file_name();
-         separator();
-      }
-      if (m_opt.line_numbers) {
-         const std::string n = std::to_string(number);
-         coloured(m_pal.line, n.data(), n.size());
-         separator();
-      }
-   }
-
-   void line(const std::string& text, long number)
-   {
-      const char* b = text.data();
-      const char* e = b + text.size();
+      const char sep = selected ? ':' : '-';
+      const bool matching = selected != m_opt.invert;
       if (m_opt.only_matching) {
-         if (!m_opt.invert)
-            each_match(b, e, number);
+         if (matching)
+            each_match(b, e, number, offset, sep, selected ? m_pal.selected_match : m_pal.context_match);
          return;
       }
-      prefix(number);
-      if (m_opt.invert || (!m_pal.on && !m_opt.replace))
+      prefix(number, offset, sep);
+      if (m_opt.replace && selected && matching) {
+         replaced_line(b, e);
+      } else {
+         const std::string& line_colour =
+            selected != (m_opt.invert && m_pal.reverse) ? m_pal.selected_line : m_pal.context_line;
+         const std::string& match_colour = selected ? m_pal.selected_match : m_pal.context_match;
+         if (matching && !match_colour.empty())
+            b = coloured_matches(b, e, line_colour, match_colour);
+         if (!line_colour.empty())
+            b = coloured_tail(b, e, line_colour);
          m_out.append(b, e);
-      else
-         marked_line(b, e);
-      m_out += '\n';
+      }
+      m_out += m_set.eol;
    }
 
+   void group_separator() { m_out += separator_line(m_set, m_pal); }
+
 private:
-   void coloured(const char* colour, const char* text, std::size_t n)
+   void coloured(const std::string& colour, const char* text, std::size_t n)
    {
-      if (m_pal.on && n != 0) {
+      if (!colour.empty()) {
          m_out += colour;
          m_out.append(text, n);
          m_out += m_pal.end;
@@ -178,109 +200,482 @@ private:
       }
    }
 
+   void separator(char sep) { coloured(m_pal.sep, &sep, 1); }
+
+   // Each non-empty match of [b, e) in the match colour, the text before
+   // it after the line colour's start; returns where the unprinted rest
+   // begins.
+   const char* coloured_matches(const char* b, const char* e, const std::string& line_colour,
+                                const std::string& match_colour)
+   {
+      std::size_t which = 0;
+      const char* copied = b;
+      const char* from = b;
+      bool after_empty = false;
+      while (from < e && m_matcher.next(b, e, from, after_empty, m_what, which)) {
+         const char* first = m_what[0].first;
+         const char* last = m_what[0].second;
+         if (first != last) {
+            m_out += line_colour;
+            m_out.append(copied, first);
+            coloured(match_colour, first, static_cast<std::size_t>(last - first));
+            copied = last;
+         }
+         from = last;
+         after_empty = first == last;
+      }
+      return copied;
+   }
+
+   // The rest of the line in the line colour, a final carriage return
+   // left out of it.
+   const char* coloured_tail(const char* b, const char* e, const std::string& line_colour)
+   {
+      const char* tail_end = e > b && e[-1] == '\r' ? e - 1 : e;
+      if (tail_end > b)
+         coloured(line_colour, b, static_cast<std::size_t>(tail_end - b));
+      return tail_end > b ? tail_end : b;
+   }
+
+   // After a file name: the separator, or with -Z a NUL (uncoloured).
+   void name_end(char sep)
+   {
+      if (m_set.null_name)
+         m_out += '\0';
+      else
+         separator(sep);
+   }
+
+   // The name, number and offset that start an output line.
+   void prefix(long number, long long offset, char sep)
+   {
+      if (m_names) {
+         file_name();
+         name_end(sep);
+      }
+      if (m_opt.line_numbers) {
+         const std::string n = std::to_string(number);
+         coloured(m_pal.line, n.data(), n.size());
+         separator(sep);
+      }
+      if (m_set.offsets) {
+         const std::string n = std::to_string(offset);
+         coloured(m_pal.byte, n.data(), n.size());
+         separator(sep);
+      }
+   }
+
    // A match as it is printed: its text, or its replacement.
-   void match_text(const morvik::cmatch& what, std::size_t which)
+   void match_text(const morvik::cmatch& what, std::size_t which, const std::string& colour)
    {
       if (!m_opt.replace) {
-         coloured(m_pal.match, what[0].first, static_cast<std::size_t>(what[0].second - what[0].first));
+         coloured(colour, what[0].first, static_cast<std::size_t>(what[0].second - what[0].first));
          return;
       }
       std::string r;
       what.format(morvik::string_out_iterator<std::string>(r), m_opt.format.c_str(), m_opt.format_flags,
                   m_matcher.expression(which));
-      coloured(m_pal.match, r.data(), r.size());
+      if (!r.empty())
+         coloured(colour, r.data(), r.size());
    }
 
-   // The whole line, each match coloured or replaced.  As regex_replace
-   // does, every match counts, the empty ones too: an empty match is
-   // replaced like any other, and simply shows no colour.
-   void marked_line(const char* b, const char* e)
+   // The whole line, each match replaced.  As regex_replace does, every
+   // match counts, the empty ones too: an empty match is replaced like any
+   // other, and simply shows no colour.
+   void replaced_line(const char* b, const char* e)
    {
-      morvik::cmatch what;
       std::size_t which = 0;
       const char* copied = b;
       const char* from = b;
       bool after_empty = false;
-      while (m_matcher.next(b, e, from, after_empty, what, which)) {
-         m_out.append(copied, what[0].first);
-         match_text(what, which);
-         copied = from = what[0].second;
-         after_empty = what[0].first == what[0].second;
+      while (m_matcher.next(b, e, from, after_empty, m_what, which)) {
+         m_out.append(copied, m_what[0].first);
+         match_text(m_what, which, m_pal.selected_match);
+         copied = from = m_what[0].second;
+         after_empty = m_what[0].first == m_what[0].second;
       }
       m_out.append(copied, e);
    }
 
-   // -o: each non-empty match on a line of its own.
-   void each_match(const char* b, const char* e, long number)
+   // -o: each non-empty match on a line of its own (with -b, the offset
+   // of the match).
+   void each_match(const char* b, const char* e, long number, long long offset, char sep, const std::string& colour)
    {
-      morvik::cmatch what;
       std::size_t which = 0;
       const char* from = b;
       bool after_empty = false;
-      while (m_matcher.next(b, e, from, after_empty, what, which)) {
-         if (what[0].first != what[0].second) {
-            prefix(number);
-            match_text(what, which);
-            m_out += '\n';
+      while (m_matcher.next(b, e, from, after_empty, m_what, which)) {
+         if (m_what[0].first != m_what[0].second) {
+            prefix(number, offset + (m_what[0].first - b), sep);
+            match_text(m_what, which, colour);
+            m_out += m_set.eol;
          }
-         from = what[0].second;
-         after_empty = what[0].first == what[0].second;
+         from = m_what[0].second;
+         after_empty = m_what[0].first == m_what[0].second;
       }
    }
 
    const std::string&  m_name;    // printed name of the input
    const options&      m_opt;     // the run's options
+   const settings&     m_set;     // what the scan takes from them
    bool                m_names;   // print the name before each line
    const line_matcher& m_matcher; // the patterns
    const palette&      m_pal;     // colours, or empty strings
    std::string&        m_out;     // where the text goes
+   morvik::cmatch      m_what;    // reused for every match
 };
+
+// ------------------------------------------------------------ the search
+
+class searcher {
+public:
+   searcher(input_file& in, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
+            const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode, file_part part)
+      : m_part(part), m_in(in), m_name(name), m_opt(opt), m_set(settings_of(opt)), m_matcher(m), m_sink(sink),
+        m_print(name, opt, m_set, with_names, m, pal, sink.report.out), m_cancel(cancel)
+   {
+      m_first_only   = opt.quiet || opt.files_with_matches || opt.files_without_match;
+      m_quiet        = m_first_only || opt.count;
+      m_buffer_mode  = mode == search_mode::automatic && m.buffer_searchable() && m_set.eol == '\n';
+      // Whether an empty line is selected decides whether the zeros of a
+      // binary input's holes may go unread.
+      morvik::cmatch scratch;
+      const char nothing = 0;
+      m_empty_selected = m.matches(&nothing, &nothing, scratch) != opt.invert;
+   }
+
+   void run();
+   long selected() const { return m_selected; }
+
+private:
+   bool fill();
+   void search(const char* b, const char* e);
+   bool line_matches(const char* b, const char* e);
+   void selected_line(const char* b, const char* e);
+   void context_line(const char* b, const char* e);
+   void print_before(const char* b);
+   void print(const char* b, const char* e, long number, bool selected);
+   long long offset_of(const char* p) const { return m_buffer_offset + (p - m_buf.data()); }
+   bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+   const file_part          m_part;
+   input_file&              m_in;
+   const std::string&       m_name;
+   const options&           m_opt;
+   const settings           m_set;
+   const line_matcher&      m_matcher;
+   report_sink&             m_sink;
+   printer                  m_print;
+   const std::atomic<bool>* m_cancel;
+
+   bool m_first_only;     // only whether some line is selected matters
+   bool m_quiet;          // no lines are printed
+   bool m_buffer_mode;    // whole buffers may be searched
+   bool m_empty_selected; // an empty line would be selected
+
+   std::vector<char> m_buf;               // [0, m_len): bytes read and not yet let go
+   std::size_t       m_len          = 0;
+   std::size_t       m_begin        = 0;  // first byte not yet searched
+   long long         m_buffer_offset = 0; // input offset of m_buf[0]
+   bool              m_eof          = false;
+
+   long      m_number        = 0;     // number of the last line searched
+   long      m_selected      = 0;     // lines selected
+   bool      m_binary        = false; // a NUL was seen: the input is binary
+   bool      m_binary_match  = false; // ... and a line was selected after that
+   bool      m_stop          = false; // the answer is known
+   long      m_after_left    = 0;     // context lines still to print after a selected line
+   long long m_printed_end   = -1;    // input offset just past the last printed line
+   bool      m_line_failed   = false; // a line was beyond the matcher's limits (reported)
+
+   bool      m_stop_after    = false; // the part ends with the lines being searched
+
+   std::vector<const char*> m_next_at; // buffer_candidate's memory
+   morvik::cmatch           m_scratch;
+};
+
+// Reads until the buffer holds a complete line past m_begin, or the end.
+// Keeps the lines a before-context may print.  False when nothing is left.
+bool searcher::fill()
+{
+   // What stays: from m_begin, or earlier for the before-context, never
+   // before the end of the last printed line.
+   std::size_t keep = m_begin;
+   const long long printed = m_printed_end - m_buffer_offset;
+   const std::size_t floor = printed > 0 ? static_cast<std::size_t>(printed) : 0;
+   for (long n = m_set.before; n > 0 && keep > floor; --n) {
+      std::size_t i = keep - 1; // the line feed ending the line before
+      while (i > floor && m_buf[i - 1] != m_set.eol)
+         --i;
+      keep = i;
+   }
+   if (keep > 0) {
+      std::memmove(m_buf.data(), m_buf.data() + keep, m_len - keep);
+      m_len -= keep;
+      m_begin -= keep;
+      m_buffer_offset += static_cast<long long>(keep);
+   }
+   for (;;) {
+      if (std::memchr(m_buf.data() + m_begin, m_set.eol, m_len - m_begin) || m_eof)
+         return m_begin < m_len;
+      if (m_buf.size() - m_len < chunk_size + 1)
+         m_buf.resize(std::max(m_buf.size() * 2, m_len + chunk_size + 1));
+      if (m_binary && !m_empty_selected && !m_set.binary_text) {
+         // The zeros of a hole are empty lines, none of which is selected:
+         // jump over them, keeping the line before them ended.
+         if (m_in.skip_hole() > 0 && m_len > m_begin)
+            m_buf[m_len++] = m_set.eol;
+      }
+      char* chunk = m_buf.data() + m_len;
+      const std::size_t got = m_in.read(chunk, chunk_size);
+      if (got == 0) {
+         m_eof = true;
+         continue;
+      }
+      m_len += got;
+      if (m_set.binary_text || m_set.eol == '\0')
+         continue;
+      if (!m_binary && (std::memchr(chunk, '\0', got) || m_in.has_hole())) {
+         m_binary = true;
+         if (m_set.binary_skip) {
+            m_selected = 0; // as if nothing had matched, also before the NUL
+            m_stop = true;
+            return false;
+         }
+      }
+      if (m_binary)
+         std::replace(chunk, chunk + got, '\0', m_set.eol);
+   }
+}
+
+bool searcher::line_matches(const char* b, const char* e)
+{
+   try {
+      return m_matcher.matches(b, e, m_scratch);
+   } catch (const std::runtime_error& x) {
+      // The matcher's complexity or stack limit: the line counts as not
+      // matching (nor, with -v, as selected); the first one is reported.
+      if (!m_line_failed) {
+         m_line_failed = true;
+         m_sink.report.err += "morvik-grep: " + m_name + ":" + std::to_string(m_number) + ": " + x.what() +
+                              " (lines beyond the matcher's limits are taken as not matching)\n";
+         m_sink.report.failed = true;
+      }
+      return false;
+   }
+}
+
+void searcher::print(const char* b, const char* e, long number, bool selected)
+{
+   const long long at = offset_of(b);
+   if (m_set.groups && m_printed_end >= 0 && at != m_printed_end)
+      m_print.group_separator();
+   else if (m_set.groups && m_printed_end < 0)
+      m_sink.report.lead_separator = true;
+   m_print.line(b, e, number, at, selected);
+   m_printed_end = offset_of(e) + 1;
+   if (m_set.flush_lines)
+      m_sink.flush_now();
+}
+
+// The lines before `b` (a line start) that the before-context asks for
+// and that were not printed yet.
+void searcher::print_before(const char* b)
+{
+   const char* floor = m_buf.data();
+   if (m_printed_end >= 0 && m_printed_end - m_buffer_offset > 0)
+      floor = m_buf.data() + (m_printed_end - m_buffer_offset);
+   const char* first = b;
+   long n = 0;
+   while (n < m_set.before && first > floor) {
+      const char* p = first - 1; // the line feed ending the line before
+      while (p > floor && p[-1] != m_set.eol)
+         --p;
+      first = p;
+      ++n;
+   }
+   for (const char* p = first; p < b; --n) {
+      const char* e = static_cast<const char*>(std::memchr(p, m_set.eol, static_cast<std::size_t>(b - p)));
+      print(p, e, m_number - n, false);
+      p = e + 1;
+   }
+}
+
+void searcher::selected_line(const char* b, const char* e)
+{
+   ++m_selected;
+   if (m_first_only) {
+      m_stop = true;
+      return;
+   }
+   if (m_binary && !m_set.binary_text) {
+      // Lines of binary data are not printed: the message says it all.
+      if (!m_quiet) {
+         m_binary_match = true;
+         m_stop = true;
+      }
+      return;
+   }
+   if (!m_quiet) {
+      if (m_set.before > 0)
+         print_before(b);
+      print(b, e, m_number, true);
+      m_after_left = m_set.after;
+      m_sink.flush_if_large();
+   }
+   if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count && m_after_left == 0)
+      m_stop = true;
+}
+
+void searcher::context_line(const char* b, const char* e)
+{
+   print(b, e, m_number, false);
+   if (--m_after_left == 0 && m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
+      m_stop = true;
+}
+
+// Searches the complete lines [b, e) (each ended by eol, except perhaps
+// the input's last).
+void searcher::search(const char* b, const char* e)
+{
+   bool whole = m_buffer_mode;
+   // Where only line feeds separate lines for the engine too, a match the
+   // buffer search finds lies within one line (nothing matches a line
+   // feed) and is a match of that line on its own.
+   // Without ^, $ or such a dot in the patterns they make no difference.
+   const bool plain = whole && (!m_matcher.buffer_separators_matter() ||
+                                (!std::memchr(b, '\r', static_cast<std::size_t>(e - b)) &&
+                                 !std::memchr(b, '\f', static_cast<std::size_t>(e - b))));
+   if (m_matcher.buffer_needs_plain_separators())
+      whole = plain;
+   const bool decided = plain && m_matcher.buffer_match_decides();
+   m_next_at.clear();
+   const char* candidate = nullptr; // where the next match of the buffer starts (e: none)
+   // A part ends before its first line that starts at its end.
+   if (m_part.end >= 0 && offset_of(e) > m_part.end) {
+      const char* limit = m_buf.data() + (m_part.end - m_buffer_offset);
+      if (limit <= b) {
+         m_stop = true;
+         return;
+      }
+      // Up to the end of the line that holds the part's last byte.
+      const char* lf = static_cast<const char*>(std::memchr(limit - 1, m_set.eol, static_cast<std::size_t>(e - (limit - 1))));
+      if (lf && lf + 1 < e) {
+         e = lf + 1;
+         m_stop_after = true;
+      }
+   }
+   for (const char* p = b; p < e && !m_stop;) {
+      if (whole && (!candidate || candidate < p)) {
+         try {
+            candidate = m_matcher.buffer_candidate(p, p, e, m_next_at, m_scratch);
+         } catch (const std::runtime_error&) {
+            whole = false; // line by line, where each line reports its own trouble
+         }
+      }
+      // Lines before the candidate's do not match: skip them when none of
+      // them is printed.
+      if (whole && !m_opt.invert && m_after_left == 0 && candidate > p) {
+         const char* start = candidate;
+         while (start > p && start[-1] != m_set.eol)
+            --start;
+         m_number += count_bytes(p, start, m_set.eol);
+         p = start;
+         if (p == e)
+            break;
+      }
+      const char* le = static_cast<const char*>(std::memchr(p, m_set.eol, static_cast<std::size_t>(e - p)));
+      if (!le)
+         le = e;
+      ++m_number;
+      const bool hit = whole ? candidate < le && (decided || line_matches(p, le)) : line_matches(p, le);
+      if (hit != m_opt.invert) {
+         if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
+            context_line(p, le); // trailing context after the last allowed line
+         else
+            selected_line(p, le);
+      } else if (m_after_left > 0 && !m_quiet) {
+         context_line(p, le);
+      }
+      p = le + 1;
+      if (cancelled())
+         m_stop = true;
+   }
+}
+
+void searcher::run()
+{
+   if (m_buf.empty())
+      m_buf.resize(chunk_size * 2);
+   if (m_opt.max_count == 0)
+      m_stop = true;
+   bool first_fill = m_part.begin > 0;
+   if (first_fill) {
+      // From the byte before the part: the part's first line starts after
+      // the first line end there.
+      m_in.seek(m_part.begin - 1);
+      m_buffer_offset = m_part.begin - 1;
+   }
+   while (!m_stop && fill()) {
+      if (first_fill) {
+         first_fill = false;
+         const char* b = m_buf.data();
+         const char* lf = static_cast<const char*>(std::memchr(b, m_set.eol, m_len));
+         m_begin = static_cast<std::size_t>(lf - b) + 1; // fill() found one, or the input ended
+         if (!lf) {
+            m_begin = m_len;
+            continue;
+         }
+      }
+      // Up to the last complete line, or everything at the end.
+      std::size_t end = m_len;
+      if (!m_eof) {
+         const char* base = m_buf.data();
+         std::size_t i = m_len;
+         while (i > m_begin && base[i - 1] != m_set.eol)
+            --i;
+         end = i;
+      }
+      search(m_buf.data() + m_begin, m_buf.data() + end);
+      m_begin = end;
+      if (m_stop_after)
+         m_stop = true;
+   }
+   m_sink.report.saw_nul = m_binary;
+   if (m_part.end < 0 && !m_stop && m_in.regular() && m_in.consumed() < m_in.size_at_open()) {
+      m_sink.report.err += "morvik-grep: " + m_name + ": file shrank while it was read\n";
+      m_sink.report.failed = true;
+   }
+   if (m_binary_match)
+      m_sink.report.err += "morvik-grep: " + m_name + ": binary file matches\n";
+}
 
 } // namespace
 
-void scan(line_source& src, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
-          const palette& pal, report_sink& sink, const std::atomic<bool>* cancel)
+void scan(input_file& in, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
+          const palette& pal, report_sink& sink, const std::atomic<bool>* cancel, search_mode mode, file_part part)
+{
+   searcher s(in, name, opt, with_names, m, pal, sink, cancel, mode, part);
+   s.run();
+   sink.report.count = s.selected();
+   if (part.end < 0)
+      report_count(s.selected(), name, opt, with_names, m, pal, sink);
+   else
+      sink.report.selected = s.selected() != 0;
+}
+
+void report_count(long selected, const std::string& name, const options& opt, bool with_names, const line_matcher& m,
+                  const palette& pal, report_sink& sink)
 {
    std::string& out = sink.report.out;
-   printer print(name, opt, with_names, m, pal, out);
-   // Only whether a line is selected matters for these: stop at the first.
-   const bool first_only = opt.quiet || opt.files_with_matches || opt.files_without_match;
-   const bool lines_wanted = !first_only && !opt.count;
-   const bool binary = src.binary() && lines_wanted;
-
-   long selected = 0;
-   long number = 0;
-   std::string line;
-   morvik::cmatch scratch;
-   while ((opt.max_count < 0 || selected < opt.max_count) && src.next(line)) {
-      ++number;
-      if (m.matches(line.data(), line.data() + line.size(), scratch) == opt.invert)
-         continue;
-      ++selected;
-      if (first_only)
-         break;
-      if (!lines_wanted)
-         continue;
-      if (binary) {
-         out += "Binary file " + name + " matches\n";
-         break;
-      }
-      print.line(line, number);
-      sink.flush_if_large();
-      if (cancel && cancel->load(std::memory_order_relaxed))
-         return;
-   }
-
+   const settings set = settings_of(opt);
+   printer print(name, opt, set, with_names, m, pal, out);
    if (opt.files_with_matches || opt.files_without_match) {
-      if ((selected != 0) == opt.files_with_matches) {
-         print.file_name();
-         out += '\n';
-      }
+      if ((selected != 0) == opt.files_with_matches)
+         print.listed_name();
    } else if (opt.count && !opt.quiet) {
-      if (with_names) {
-         print.file_name();
-         print.separator();
-      }
+      if (with_names)
+         print.count_prefix();
       out += std::to_string(selected);
       out += '\n';
    }
