@@ -379,6 +379,55 @@ TEST(Utf8Api, ResultsAreBytePositionsOfTheCallersString)
    EXPECT_TRUE(morvik::u8regex_search(c, morvik::make_u32regex("é$")));
 }
 
+// The matcher over a bidirectional iterator: every answer equals the one
+// over the decoded code points, mapped to bytes, including the cases the
+// UTF-8 fuzz harness found (a partial match, whose entry 0 did not match;
+// a POSIX merge of a candidate that \K moved before the current best).
+TEST(Utf8Api, SameAnswersAsOverCodePoints)
+{
+   struct row {
+      const char*                      pattern;
+      rc::syntax_option_type           syntax;
+      rc::match_flag_type              flags;
+      const char*                      text;
+   } rows[] = {
+      {"", 0, rc::match_not_null | rc::match_partial, "a"},
+      {"é+x", 0, rc::match_partial, "aééé"},
+      {"(a\\Kb)*", 0, rc::match_posix, "ab\xC3" "a"},
+      {"(?<=\\p{Greek}{2})é", 0, 0, "αβé\xFFαé"},
+      {"(?<=é|b)x", 0, 0, "éxabx"},
+      {".*é", 0, 0, "aébé\xFF"},
+      {"\\w{2,}?\\b", 0, 0, "Grüße ſx"},
+      {"[[:alpha:]]+|\\d", rc::extended, 0, "12ñandú3"},
+      {"(é|ée)(e|\\x{DCC3})", rc::extended, rc::match_posix, "ée\xC3"},
+      {"(?=(\\w+))\\K\\1é", 0, 0, "xxé"},
+   };
+   for (const row& r : rows) {
+      SCOPED_TRACE(r.pattern);
+      const std::string t(r.text);
+      const morvik::u32regex e = morvik::make_u32regex(r.pattern, r.syntax);
+      std::vector<std::size_t> starts;
+      typedef morvik::u8_iterator<std::string::const_iterator> it;
+      for (it i(t.begin(), t.begin(), t.end()), j(t.end(), t.begin(), t.end()); i != j; ++i)
+         starts.push_back(static_cast<std::size_t>(i.base() - t.begin()));
+      starts.push_back(t.size());
+      const std::u32string u = morvik::re_detail::utf8_to_u32(t.begin(), t.end());
+      morvik::u8smatch m;
+      morvik::u32smatch w;
+      const bool a = morvik::u8regex_search(t.begin(), t.end(), m, e, r.flags);
+      ASSERT_EQ(a, morvik::regex_search(u.begin(), u.end(), w, e, r.flags));
+      if (!a)
+         continue;
+      ASSERT_EQ(m.size(), w.size());
+      for (std::size_t i = 0; i < m.size(); ++i) {
+         const int k = static_cast<int>(i);
+         EXPECT_EQ(m[k].matched, w[k].matched) << "group " << i;
+         EXPECT_EQ(static_cast<std::size_t>(m[k].first - t.begin()), starts[static_cast<std::size_t>(w[k].first - u.begin())]);
+         EXPECT_EQ(static_cast<std::size_t>(m[k].second - t.begin()), starts[static_cast<std::size_t>(w[k].second - u.begin())]);
+      }
+   }
+}
+
 TEST(U32Regex, CharacterTypeAndTraits)
 {
    const morvik::u32regex e(U"(\\p{Greek}+)\\s(\\d+)");

@@ -84,7 +84,20 @@ void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
    const std::ptrdiff_t k_max = 2147483647;
    const std::ptrdiff_t k_base = 100000;
    const std::ptrdiff_t k_cap = 100000000;
-   std::ptrdiff_t dist = std::distance(base, last);
+   std::ptrdiff_t dist;
+   if constexpr (is_random_access<BidiIterator>::value) {
+      dist = std::distance(base, last);
+   } else if constexpr (has_units_to<BidiIterator>::value) {
+      // Code units, not characters: a limit at least as generous, without
+      // walking the text at every search.
+      dist = static_cast<std::ptrdiff_t>(base.units_to(last));
+   } else {
+      // Past 46341 characters (the root of k_max) the limit is k_cap
+      // whatever the length: the walk stops there.
+      dist = 0;
+      for (BidiIterator p = base; p != last && dist <= 46341; ++p)
+         ++dist;
+   }
    if (dist == 0)
       dist = 1;
    std::ptrdiff_t states = static_cast<std::ptrdiff_t>(re.size());
@@ -640,9 +653,23 @@ template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_backstep()
 {
    const int width = static_cast<const re_brace*>(pstate)->index;
-   if ((width < 0) || (std::distance(backstop, position) < width))
-      return false;
-   std::advance(position, -static_cast<difference_type>(width));
+   if constexpr (is_random_access<BidiIterator>::value) {
+      if ((width < 0) || (std::distance(backstop, position) < width))
+         return false;
+      std::advance(position, -static_cast<difference_type>(width));
+   } else {
+      // Step back one character at a time: a distance from the backstop
+      // would walk the text before every look-behind.
+      if (width < 0)
+         return false;
+      BidiIterator p = position;
+      for (int i = 0; i < width; ++i) {
+         if (p == backstop)
+            return false;
+         --p;
+      }
+      position = p;
+   }
    pstate = pstate->next.p;
    return true;
 }

@@ -63,7 +63,8 @@ void u8_copy_results(const match_results<u8_iterator<It> >& in, match_results<It
    out.set_base(in.base().base());
    out.set_named_subs(e.get_named_subs());
    out.set_first(in[0].first.base());
-   out.set_second(in[0].second.base());
+   // A partial match is a result whose entry 0 did not match.
+   out.set_second(in[0].second.base(), 0, in[0].matched);
    int last_closed = 0;
    for (std::size_t k = 1; k < in.size(); ++k) {
       const int n = static_cast<int>(k);
