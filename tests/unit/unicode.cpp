@@ -1,12 +1,14 @@
 // Unicode text: the generated tables, the char32_t traits, u32regex, the
 // UTF-8 decoding iterator and the u8 algorithms over byte positions.
 #include <morvik/regex.hpp>
+#include <morvik/regex/v4/u16regex.hpp>
 #include <morvik/regex/v4/u8regex.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -426,6 +428,75 @@ TEST(Utf8Api, SameAnswersAsOverCodePoints)
          EXPECT_EQ(static_cast<std::size_t>(m[k].second - t.begin()), starts[static_cast<std::size_t>(w[k].second - u.begin())]);
       }
    }
+}
+
+// UTF-16: pairs are one character, a lone surrogate one unit of its own,
+// and the results are unit positions of the caller's string.
+TEST(Utf16Api, PairsLoneSurrogatesAndUnitPositions)
+{
+   const std::u16string text = u"a\U0001D400\U0001F600\u00E9" + std::u16string(1, char16_t(0xD800)) + u"x" +
+                               std::u16string(1, char16_t(0xDC00)) + u"\u03A3";
+   struct row {
+      const char* pattern;
+      long        position, length;
+   } rows[] = {
+      {"\\p{Lu}", 1, 2},        // U+1D400, a pair
+      {"\\p{So}", 3, 2},
+      {"^.{3}", 0, 5},
+      {"\\p{Cs}", 6, 1},        // the lone lead
+      {"x\\W", 7, 2},           // the lone trail
+      {"(?i)σ", 9, 1},
+      {"(?<=\\p{So}).", 5, 1},
+      {"(?<=\\x{1D400})\\x{1F600}", 3, 2},
+      {"\\x{D800}x\\x{DC00}", 6, 3},
+      {"\\x{D800}\\x{DC00}", -1, 0},
+   };
+   for (const row& r : rows) {
+      SCOPED_TRACE(r.pattern);
+      morvik::u16smatch m;
+      const bool found = morvik::u16regex_search(text, m, morvik::make_u32regex(r.pattern));
+      ASSERT_EQ(found, r.position >= 0);
+      if (found) {
+         EXPECT_EQ(m.position(0), r.position);
+         EXPECT_EQ(m.length(0), r.length);
+      }
+   }
+   const morvik::u32regex any = morvik::make_u32regex(".");
+   std::vector<long> starts;
+   for (morvik::u16regex_iterator<std::u16string::const_iterator> i(text.begin(), text.end(), any), j; i != j; ++i)
+      starts.push_back(static_cast<long>(i->position()));
+   EXPECT_EQ(starts, (std::vector<long>{0, 1, 3, 5, 6, 7, 8, 9}));
+   EXPECT_EQ(morvik::u16regex_replace(std::u16string(u"x\U0001F600y"), morvik::make_u32regex(u"\\p{So}"), u"[$&]"),
+             u"x[\U0001F600]y");
+
+   // Backwards finds the units forwards found, on every string of up to
+   // four units from an alphabet of leads, trails and others.
+   const char16_t alphabet[] = {u'a', char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)};
+   std::vector<std::u16string> texts{u""};
+   for (std::size_t k = 0; k < texts.size(); ++k)
+      if (texts[k].size() < 4)
+         for (char16_t c : alphabet)
+            texts.push_back(texts[k] + c);
+   for (const std::u16string& t : texts) {
+      typedef morvik::u16_iterator<std::u16string::const_iterator> it;
+      std::vector<std::pair<std::ptrdiff_t, char32_t> > forward, backward;
+      for (it i(t.begin(), t.begin(), t.end()), e(t.end(), t.begin(), t.end()); i != e; ++i)
+         forward.push_back({i.base() - t.begin(), *i});
+      for (it i(t.end(), t.begin(), t.end()), b(t.begin(), t.begin(), t.end()); i != b;) {
+         --i;
+         backward.push_back({i.base() - t.begin(), *i});
+      }
+      std::reverse(backward.begin(), backward.end());
+      ASSERT_EQ(forward, backward);
+   }
+#if WCHAR_MAX <= 0xFFFF
+   // Windows wide strings are UTF-16.
+   const std::wstring w = L"Gr\u00FC\u00DFe \U0001D400";
+   morvik::wsmatch wm;
+   ASSERT_TRUE(morvik::u16regex_search(w, wm, morvik::make_u32regex(L"\\p{Lu}$")));
+   EXPECT_EQ(wm.position(0), 6);
+   EXPECT_EQ(wm.length(0), 2);
+#endif
 }
 
 TEST(U32Regex, CharacterTypeAndTraits)
