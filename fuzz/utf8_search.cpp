@@ -14,7 +14,7 @@
  * search over the decoded code points answers (unless either hits the
  * matcher's limit); every match of the iterator
  * starts at or after the end of the one before; replacing every match by
- * itself ($&) gives back the text.
+ * itself ($&) gives back the text (partial matches aside).
  */
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
@@ -80,7 +80,8 @@ void run_text(const morvik::u32regex& e, It begin, It end, rc::match_flag_type f
    morvik::u32cmatch w;
    bool wide_found = false;
    try {
-      wide_found = morvik::regex_search(units.data(), units.data() + units.size(), w, e, flags);
+      const char32_t* const u = units.data();
+      wide_found = morvik::regex_search(u, u + units.size(), w, e, flags);
    } catch (const std::runtime_error&) {
       return;
    }
@@ -94,9 +95,9 @@ void run_text(const morvik::u32regex& e, It begin, It end, rc::match_flag_type f
          if (m[k].matched != w[k].matched)
             morvik_fuzz::finding("a group took part in one search only");
          if (m[k].matched && (static_cast<std::size_t>(m[k].first - begin) !=
-                                 starts[static_cast<std::size_t>(w[k].first - units.data())] ||
+                                 starts[static_cast<std::size_t>(w[k].first - w.base())] ||
                               static_cast<std::size_t>(m[k].second - begin) !=
-                                 starts[static_cast<std::size_t>(w[k].second - units.data())]))
+                                 starts[static_cast<std::size_t>(w[k].second - w.base())]))
             morvik_fuzz::finding("byte and code point positions disagree");
       }
    }
@@ -111,8 +112,9 @@ void run_text(const morvik::u32regex& e, It begin, It end, rc::match_flag_type f
          last_end = (*i)[0].second;
       }
       const std::string text(begin, end);
+      // A partial match has no text to give back ($& is empty).
       const rc::match_flag_type f = flags & ~(rc::format_no_copy | rc::format_first_only | rc::format_sed |
-                                              rc::format_all | rc::format_literal);
+                                              rc::format_all | rc::format_literal | rc::match_partial);
       if (morvik::u8regex_replace(text, e, "$&", f) != text)
          morvik_fuzz::finding("identity replacement changed the text");
    } catch (const std::runtime_error&) {

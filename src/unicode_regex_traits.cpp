@@ -235,36 +235,70 @@ traits_type::string_type unicode_regex_traits::lookup_collatename(const char_typ
    return string_type();
 }
 
-bool unicode_regex_traits::isctype(char_type c, const char_class_type& mask)
+namespace {
+
+// What the masks test of one character: its category, script, and the bits
+// 32..63 it has.
+struct char_info {
+   unsigned      gc;
+   unsigned      script;
+   std::uint32_t have;
+};
+
+char_info info_of(char32_t c)
 {
    const std::uint32_t u = static_cast<std::uint32_t>(c);
-   const unsigned g = unicode::category(c);
-   if (mask.test(g))
+   char_info r;
+   r.gc = unicode::category(c);
+   r.script = unicode::script(c);
+   const std::uint32_t p = unicode::properties(c);
+   std::uint32_t have = p; // the table's properties are bits 32..36
+   if (u == 0x200Cu || u == 0x200Du)
+      have |= 1u << (traits_type::bit_join_control - 32);
+   if (!(p & unicode::prop_white_space) && r.gc != unicode::gc_Cc && r.gc != unicode::gc_Cs &&
+       r.gc != unicode::gc_Cn)
+      have |= 1u << (traits_type::bit_graph - 32);
+   if (u == 0x09u || r.gc == unicode::gc_Zs)
+      have |= 1u << (traits_type::bit_blank - 32);
+   if ((u >= 0x0Au && u <= 0x0Du) || u == 0x85u || u == 0x2028u || u == 0x2029u)
+      have |= 1u << (traits_type::bit_vertical - 32);
+   if (u > 0xFFu)
+      have |= 1u << (traits_type::bit_unicode - 32);
+   if (u < 0x80u)
+      have |= 1u << (traits_type::bit_ascii - 32);
+   have |= 1u << (traits_type::bit_any - 32);
+   if (u != 0 && u < 0x80u && std::strchr("$+<=>^`|~", static_cast<int>(u)))
+      have |= 1u << (traits_type::bit_ascii_symbol - 32);
+   r.have = have;
+   return r;
+}
+
+// ASCII, the bulk of most text, from a table.
+const char_info* ascii_info()
+{
+   static const struct table {
+      char_info e[128];
+      table()
+      {
+         for (unsigned i = 0; i < 128; ++i)
+            e[i] = info_of(static_cast<char32_t>(i));
+      }
+   } t;
+   return t.e;
+}
+
+} // namespace
+
+bool unicode_regex_traits::isctype(char_type c, const char_class_type& mask)
+{
+   static const char_info* const ascii = ascii_info();
+   const std::uint32_t u = static_cast<std::uint32_t>(c);
+   const char_info r = u < 0x80u ? ascii[u] : info_of(c);
+   if (mask.test(r.gc) || (mask.w[1] & r.have) != 0)
       return true;
-   if (mask.w[1]) {
-      const std::uint32_t p = unicode::properties(c);
-      std::uint32_t have = p; // bits 32..36 are the table's properties
-      if (u == 0x200Cu || u == 0x200Du)
-         have |= 1u << (bit_join_control - 32);
-      if (!(p & unicode::prop_white_space) && g != unicode::gc_Cc && g != unicode::gc_Cs && g != unicode::gc_Cn)
-         have |= 1u << (bit_graph - 32);
-      if (u == 0x09u || g == unicode::gc_Zs)
-         have |= 1u << (bit_blank - 32);
-      if ((u >= 0x0Au && u <= 0x0Du) || u == 0x85u || u == 0x2028u || u == 0x2029u)
-         have |= 1u << (bit_vertical - 32);
-      if (u > 0xFFu)
-         have |= 1u << (bit_unicode - 32);
-      if (u < 0x80u)
-         have |= 1u << (bit_ascii - 32);
-      have |= 1u << (bit_any - 32);
-      if (u < 0x80u && std::strchr("$+<=>^`|~", static_cast<int>(u)) && u != 0)
-         have |= 1u << (bit_ascii_symbol - 32);
-      if (mask.w[1] & have)
-         return true;
-   }
    for (unsigned i = 2; i < 8; ++i)
       if (mask.w[i])
-         return mask.test(bit_script + unicode::script(c));
+         return mask.test(bit_script + r.script);
    return false;
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes src/unicode_data.cpp from the Unicode Character Database.
 
-    tools/gen_unicode_data.py [UCD folder] > src/unicode_data.cpp
+    tools/gen_unicode_data.py UCD_FOLDER > src/unicode_data.cpp
 
-The folder defaults to /usr/share/unicode (Debian's unicode-data).  The
-output is committed, so neither the build nor a cross-build needs the data.
+UCD_FOLDER holds UnicodeData.txt, Scripts.txt, PropList.txt,
+DerivedCoreProperties.txt, CaseFolding.txt and PropertyValueAliases.txt
+(Debian's unicode-data package installs them).  The output is committed,
+so neither the build nor a cross-build needs the data.
 
 What is emitted:
   - one record per distinct (general category, script, properties) triple,
@@ -22,7 +24,9 @@ import os
 import re
 import sys
 
-UCD = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode"
+if len(sys.argv) != 2:
+    sys.exit("usage: gen_unicode_data.py UCD_FOLDER > src/unicode_data.cpp")
+UCD = sys.argv[1]
 MAX = 0x110000
 
 # The order of include/morvik/regex/v4/unicode_data.hpp's general_category.

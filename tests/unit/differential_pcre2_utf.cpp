@@ -43,6 +43,7 @@
 
 namespace {
 
+#ifdef MORVIK_HAVE_PCRE2
 class random_source {
 public:
    explicit random_source(std::uint64_t seed) : m_state(seed ? seed : 1) {}
@@ -275,7 +276,6 @@ answer ours(const morvik::u32regex& e, const std::string& subject)
    return a;
 }
 
-#ifdef MORVIK_HAVE_PCRE2
 // Without PCRE2's optimisations, as in differential_pcre2.cpp: 10.42 gets
 // some of them wrong, and the plain program is the reference.
 answer theirs(const std::string& pattern, const std::string& subject, std::size_t groups, bool& compiled)
@@ -309,13 +309,14 @@ answer theirs(const std::string& pattern, const std::string& subject, std::size_
    pcre2_code_free(code);
    return a;
 }
-#endif
 
 unsigned pattern_count()
 {
    const char* n = std::getenv("MORVIK_DIFFERENTIAL_PATTERNS");
    return n ? static_cast<unsigned>(std::strtoul(n, nullptr, 10)) : 4000u;
 }
+
+#endif
 
 TEST(DifferentialUtf8, AgreesWithPcre2InUtfMode)
 {

@@ -1,12 +1,14 @@
 // Unicode text: the generated tables, the char32_t traits, u32regex, the
 // UTF-8 decoding iterator and the u8 algorithms over byte positions.
 #include <morvik/regex.hpp>
+#include <morvik/regex/v4/u16regex.hpp>
 #include <morvik/regex/v4/u8regex.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -377,6 +379,124 @@ TEST(Utf8Api, ResultsAreBytePositionsOfTheCallersString)
    EXPECT_FALSE(morvik::u8regex_match(c, cm, morvik::make_u32regex("ab..")));
    EXPECT_EQ(cm.size(), 0u);
    EXPECT_TRUE(morvik::u8regex_search(c, morvik::make_u32regex("é$")));
+}
+
+// The matcher over a bidirectional iterator: every answer equals the one
+// over the decoded code points, mapped to bytes, including the cases the
+// UTF-8 fuzz harness found (a partial match, whose entry 0 did not match;
+// a POSIX merge of a candidate that \K moved before the current best).
+TEST(Utf8Api, SameAnswersAsOverCodePoints)
+{
+   struct row {
+      const char*                      pattern;
+      rc::syntax_option_type           syntax;
+      rc::match_flag_type              flags;
+      const char*                      text;
+   } rows[] = {
+      {"", 0, rc::match_not_null | rc::match_partial, "a"},
+      {"é+x", 0, rc::match_partial, "aééé"},
+      {"(a\\Kb)*", 0, rc::match_posix, "ab\xC3" "a"},
+      {"(?<=\\p{Greek}{2})é", 0, 0, "αβé\xFFαé"},
+      {"(?<=é|b)x", 0, 0, "éxabx"},
+      {".*é", 0, 0, "aébé\xFF"},
+      {"\\w{2,}?\\b", 0, 0, "Grüße ſx"},
+      {"[[:alpha:]]+|\\d", rc::extended, 0, "12ñandú3"},
+      {"(é|ée)(e|\\x{DCC3})", rc::extended, rc::match_posix, "ée\xC3"},
+      {"(?=(\\w+))\\K\\1é", 0, 0, "xxé"},
+   };
+   for (const row& r : rows) {
+      SCOPED_TRACE(r.pattern);
+      const std::string t(r.text);
+      const morvik::u32regex e = morvik::make_u32regex(r.pattern, r.syntax);
+      std::vector<std::size_t> starts;
+      typedef morvik::u8_iterator<std::string::const_iterator> it;
+      for (it i(t.begin(), t.begin(), t.end()), j(t.end(), t.begin(), t.end()); i != j; ++i)
+         starts.push_back(static_cast<std::size_t>(i.base() - t.begin()));
+      starts.push_back(t.size());
+      const std::u32string u = morvik::re_detail::utf8_to_u32(t.begin(), t.end());
+      morvik::u8smatch m;
+      morvik::u32smatch w;
+      const bool a = morvik::u8regex_search(t.begin(), t.end(), m, e, r.flags);
+      ASSERT_EQ(a, morvik::regex_search(u.begin(), u.end(), w, e, r.flags));
+      if (!a)
+         continue;
+      ASSERT_EQ(m.size(), w.size());
+      for (std::size_t i = 0; i < m.size(); ++i) {
+         const int k = static_cast<int>(i);
+         EXPECT_EQ(m[k].matched, w[k].matched) << "group " << i;
+         EXPECT_EQ(static_cast<std::size_t>(m[k].first - t.begin()), starts[static_cast<std::size_t>(w[k].first - u.begin())]);
+         EXPECT_EQ(static_cast<std::size_t>(m[k].second - t.begin()), starts[static_cast<std::size_t>(w[k].second - u.begin())]);
+      }
+   }
+}
+
+// UTF-16: pairs are one character, a lone surrogate one unit of its own,
+// and the results are unit positions of the caller's string.
+TEST(Utf16Api, PairsLoneSurrogatesAndUnitPositions)
+{
+   const std::u16string text = u"a\U0001D400\U0001F600\u00E9" + std::u16string(1, char16_t(0xD800)) + u"x" +
+                               std::u16string(1, char16_t(0xDC00)) + u"\u03A3";
+   struct row {
+      const char* pattern;
+      long        position, length;
+   } rows[] = {
+      {"\\p{Lu}", 1, 2},        // U+1D400, a pair
+      {"\\p{So}", 3, 2},
+      {"^.{3}", 0, 5},
+      {"\\p{Cs}", 6, 1},        // the lone lead
+      {"x\\W", 7, 2},           // the lone trail
+      {"(?i)σ", 9, 1},
+      {"(?<=\\p{So}).", 5, 1},
+      {"(?<=\\x{1D400})\\x{1F600}", 3, 2},
+      {"\\x{D800}x\\x{DC00}", 6, 3},
+      {"\\x{D800}\\x{DC00}", -1, 0},
+   };
+   for (const row& r : rows) {
+      SCOPED_TRACE(r.pattern);
+      morvik::u16smatch m;
+      const bool found = morvik::u16regex_search(text, m, morvik::make_u32regex(r.pattern));
+      ASSERT_EQ(found, r.position >= 0);
+      if (found) {
+         EXPECT_EQ(m.position(0), r.position);
+         EXPECT_EQ(m.length(0), r.length);
+      }
+   }
+   const morvik::u32regex any = morvik::make_u32regex(".");
+   std::vector<long> starts;
+   for (morvik::u16regex_iterator<std::u16string::const_iterator> i(text.begin(), text.end(), any), j; i != j; ++i)
+      starts.push_back(static_cast<long>(i->position()));
+   EXPECT_EQ(starts, (std::vector<long>{0, 1, 3, 5, 6, 7, 8, 9}));
+   EXPECT_EQ(morvik::u16regex_replace(std::u16string(u"x\U0001F600y"), morvik::make_u32regex(u"\\p{So}"), u"[$&]"),
+             u"x[\U0001F600]y");
+
+   // Backwards finds the units forwards found, on every string of up to
+   // four units from an alphabet of leads, trails and others.
+   const char16_t alphabet[] = {u'a', char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF)};
+   std::vector<std::u16string> texts{u""};
+   for (std::size_t k = 0; k < texts.size(); ++k)
+      if (texts[k].size() < 4)
+         for (char16_t c : alphabet)
+            texts.push_back(texts[k] + c);
+   for (const std::u16string& t : texts) {
+      typedef morvik::u16_iterator<std::u16string::const_iterator> it;
+      std::vector<std::pair<std::ptrdiff_t, char32_t> > forward, backward;
+      for (it i(t.begin(), t.begin(), t.end()), e(t.end(), t.begin(), t.end()); i != e; ++i)
+         forward.push_back({i.base() - t.begin(), *i});
+      for (it i(t.end(), t.begin(), t.end()), b(t.begin(), t.begin(), t.end()); i != b;) {
+         --i;
+         backward.push_back({i.base() - t.begin(), *i});
+      }
+      std::reverse(backward.begin(), backward.end());
+      ASSERT_EQ(forward, backward);
+   }
+#if WCHAR_MAX <= 0xFFFF
+   // Windows wide strings are UTF-16.
+   const std::wstring w = L"Gr\u00FC\u00DFe \U0001D400";
+   morvik::wsmatch wm;
+   ASSERT_TRUE(morvik::u16regex_search(w, wm, morvik::make_u32regex(L"\\p{Lu}$")));
+   EXPECT_EQ(wm.position(0), 6);
+   EXPECT_EQ(wm.length(0), 2);
+#endif
 }
 
 TEST(U32Regex, CharacterTypeAndTraits)

@@ -426,12 +426,12 @@ private:
       }
       if (cand.first == l_end)
          return -1;
-      const difference_type base1 = std::distance(l_base, cur.first);
-      const difference_type base2 = std::distance(l_base, cand.first);
+      const difference_type base1 = re_detail::bounded_distance(l_base, cur.first, l_end);
+      const difference_type base2 = re_detail::bounded_distance(l_base, cand.first, l_end);
       if (base1 != base2)
          return base1 < base2 ? -1 : 1;
-      const difference_type len1 = std::distance(cur.first, cur.second);
-      const difference_type len2 = std::distance(cand.first, cand.second);
+      const difference_type len1 = re_detail::bounded_distance(cur.first, cur.second, l_end);
+      const difference_type len2 = re_detail::bounded_distance(cand.first, cand.second, l_end);
       if (len1 != len2)
          return (len1 < len2 || (!cur.matched && cand.matched)) ? 1 : -1;
       return matched_verdict(cur, cand);

@@ -483,6 +483,15 @@ private:
    bool match_backstep();
    bool match_assert_backref();
    bool is_word(BidiIterator p) const { return traits_inst.isctype(*p, m_word_mask); }
+   // Whether a comes no later than b, both in [.., last]: a walk, for
+   // positions that cannot be subtracted.
+   bool in_order(BidiIterator a, const BidiIterator& b) const
+   {
+      for (; a != b; ++a)
+         if (a == last)
+            return false;
+      return true;
+   }
    bool at_buffer_start() const
    {
       return (position == backstop) && ((m_match_flags & regex_constants::match_prev_avail) == 0);

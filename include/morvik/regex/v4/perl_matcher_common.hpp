@@ -87,7 +87,20 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
 template <class BidiIterator, class Allocator, class traits>
 void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
 {
-   std::ptrdiff_t dist = std::distance(base, last);
+   std::ptrdiff_t dist;
+   if constexpr (is_random_access<BidiIterator>::value) {
+      dist = std::distance(base, last);
+   } else if constexpr (has_units_to<BidiIterator>::value) {
+      // Code units, not characters: a limit at least as generous, without
+      // walking the text at every search.
+      dist = static_cast<std::ptrdiff_t>(base.units_to(last));
+   } else {
+      // Past 100000 characters both limits are at their caps with the
+      // default allowance: the walk stops there.
+      dist = 0;
+      for (BidiIterator p = base; p != last && dist <= 100000; ++p)
+         ++dist;
+   }
    if (dist == 0)
       dist = 1;
    max_state_count = square_estimate(static_cast<std::ptrdiff_t>(re.size()) - re.get_data().m_ignored_len, dist);
@@ -764,9 +777,23 @@ template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_backstep()
 {
    const int width = static_cast<const re_brace*>(pstate)->index;
-   if ((width < 0) || (std::distance(backstop, position) < width))
-      return false;
-   std::advance(position, -static_cast<difference_type>(width));
+   if constexpr (is_random_access<BidiIterator>::value) {
+      if ((width < 0) || (std::distance(backstop, position) < width))
+         return false;
+      std::advance(position, -static_cast<difference_type>(width));
+   } else {
+      // Step back one character at a time: a distance from the backstop
+      // would walk the text before every look-behind.
+      if (width < 0)
+         return false;
+      BidiIterator p = position;
+      for (int i = 0; i < width; ++i) {
+         if (p == backstop)
+            return false;
+         --p;
+      }
+      position = p;
+   }
    pstate = pstate->next.p;
    return true;
 }

@@ -675,9 +675,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_match()
    // repeated search would not move on.  Refused, so backtracking looks
    // for another candidate.
    const BidiIterator start = (*m_presult)[0].first;
-   if ((start != restart) &&
-       ((std::distance(start, position) < 0) || (std::distance(search_base, start) < 0)))
-      return false;
+   if (start != restart) {
+      if constexpr (is_random_access<BidiIterator>::value) {
+         if ((std::distance(start, position) < 0) || (std::distance(search_base, start) < 0))
+            return false;
+      } else if (!in_order(start, position) || !in_order(search_base, start)) {
+         return false;
+      }
+   }
    m_presult->set_second(position);
    pstate = nullptr;
    const bool had_match = m_has_found_match;
@@ -897,6 +902,15 @@ template <class BidiIterator, class Allocator, class traits>
 template <class Test>
 inline std::size_t perl_matcher<BidiIterator, Allocator, traits>::take_run(std::size_t desired, const Test& test)
 {
+   if constexpr (!is_random_access<BidiIterator>::value) {
+      // No distance to the end up front: that would walk the whole text.
+      std::size_t n = 0;
+      while (n < desired && position != last && test(position)) {
+         ++position;
+         ++n;
+      }
+      return n;
+   }
    const BidiIterator origin = position;
    const std::size_t avail = static_cast<std::size_t>(std::distance(position, last));
    BidiIterator end = position;
@@ -1016,13 +1030,21 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_dot_repeat_fast()
       return match_dot_repeat_slow();
    const bool greedy = repeat_is_greedy(rep);
    const std::size_t desired = greedy ? repeat_max(rep) : static_cast<std::size_t>(rep->min);
-   const std::size_t avail = static_cast<std::size_t>(std::distance(position, last));
-   const std::size_t count = desired < avail ? desired : avail;
-   if (count < rep->min) {
-      position = last;
-      return false;
+   std::size_t count = 0;
+   if constexpr (is_random_access<BidiIterator>::value) {
+      const std::size_t avail = static_cast<std::size_t>(std::distance(position, last));
+      count = desired < avail ? desired : avail;
+      if (count < rep->min) {
+         position = last;
+         return false;
+      }
+      std::advance(position, static_cast<difference_type>(count));
+   } else {
+      for (; count < desired && position != last; ++count)
+         ++position;
+      if (count < rep->min)
+         return false;
    }
-   std::advance(position, static_cast<difference_type>(count));
    return finish_single_repeat(rep, count, greedy, saved_state_rep_fast_dot);
 }
 

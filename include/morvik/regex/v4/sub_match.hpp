@@ -39,6 +39,47 @@ inline bool is_reversed_range(const It& first, const It& second)
       return false;
 }
 
+// Whether an iterator type jumps in constant time.  The matcher also runs
+// over bidirectional positions (the UTF-8 decoding iterator), where every
+// distance is a walk: those must stay short and never leave the text.
+template <class It>
+struct is_random_access
+   : std::is_base_of<std::random_access_iterator_tag, typename std::iterator_traits<It>::iterator_category> {};
+
+// Decoding iterators (UTF-8) offer units_to(last): how many code units of
+// the underlying text lie ahead, at least the number of characters, in
+// constant time.
+template <class It, class = void>
+struct has_units_to : std::false_type {};
+template <class It>
+struct has_units_to<It, std::void_t<decltype(std::declval<const It&>().units_to(std::declval<const It&>()))> >
+   : std::true_type {};
+
+// std::distance(first, second) where both lie in [.., end], negative when
+// second comes first: for a bidirectional iterator, walks that stop at end,
+// so neither direction runs off the text.
+template <class It>
+typename std::iterator_traits<It>::difference_type bounded_distance(const It& first, const It& second, const It& end)
+{
+   if constexpr (is_random_access<It>::value) {
+      (void)end;
+      return std::distance(first, second);
+   } else {
+      typedef typename std::iterator_traits<It>::difference_type difference_type;
+      difference_type n = 0;
+      for (It p = first; p != end; ++p, ++n)
+         if (p == second)
+            return n;
+      if (second == end)
+         return n;
+      n = 0;
+      for (It p = second; p != end; ++p, ++n)
+         if (p == first)
+            return -n;
+      return 0;
+   }
+}
+
 } // namespace re_detail
 
 template <class BidiIterator>

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace morvik {
 
@@ -55,15 +56,16 @@ std::u32string utf8_to_u32(It first, It last)
    return s;
 }
 
-// The byte positions of the results of a match over decoded text.
-template <class It>
-void u8_copy_results(const match_results<u8_iterator<It> >& in, match_results<It>& out, const u32regex& e)
+// The unit positions of the results of a match over decoded text.
+template <class Decoded, class It>
+void u8_copy_results(const match_results<Decoded>& in, match_results<It>& out, const u32regex& e)
 {
    out.set_size(in.size(), in.prefix().first.base(), in.suffix().second.base());
    out.set_base(in.base().base());
    out.set_named_subs(e.get_named_subs());
    out.set_first(in[0].first.base());
-   out.set_second(in[0].second.base());
+   // A partial match is a result whose entry 0 did not match.
+   out.set_second(in[0].second.base(), 0, in[0].matched);
    int last_closed = 0;
    for (std::size_t k = 1; k < in.size(); ++k) {
       const int n = static_cast<int>(k);
@@ -78,12 +80,13 @@ void u8_copy_results(const match_results<u8_iterator<It> >& in, match_results<It
       out.set_second(in[last_closed].second.base(), static_cast<std::size_t>(last_closed), in[last_closed].matched);
 }
 
-// What the formatter asks of its traits, for UTF-8 format strings: digits,
-// and case changes of ASCII letters (a byte of a multi-byte character is
-// never changed).
-struct u8_format_traits {
-   typedef char char_type;
-   static int value(char c, int radix)
+// What the formatter asks of its traits, for UTF-8 and UTF-16 format
+// strings: digits, and case changes of ASCII letters (a unit of a longer
+// character is never changed).
+template <class charT>
+struct unit_format_traits {
+   typedef charT char_type;
+   static int value(charT c, int radix)
    {
       int v = -1;
       if (c >= '0' && c <= '9')
@@ -94,9 +97,9 @@ struct u8_format_traits {
          v = c - 'A' + 10;
       return v < radix ? v : -1;
    }
-   int toi(const char*& p1, const char* p2, int radix) const { return global_toi(p1, p2, radix, *this); }
-   static char tolower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-   static char toupper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+   int toi(const charT*& p1, const charT* p2, int radix) const { return global_toi(p1, p2, radix, *this); }
+   static charT tolower(charT c) { return (c >= 'A' && c <= 'Z') ? static_cast<charT>(c - 'A' + 'a') : c; }
+   static charT toupper(charT c) { return (c >= 'a' && c <= 'z') ? static_cast<charT>(c - 'a' + 'A') : c; }
 };
 
 } // namespace re_detail
@@ -202,9 +205,14 @@ bool u8regex_search(const std::string&&, u8smatch&, const u32regex&,
 
 // ------------------------------------------------------------ iterator
 
-template <class It>
-class u8regex_iterator {
-   typedef regex_iterator<u8_iterator<It>, char32_t, unicode_regex_traits> inner_type;
+namespace re_detail {
+
+// Every match over the text a decoding iterator reads, as results over
+// its underlying positions.
+template <class Decoder>
+class decoding_regex_iterator {
+   typedef decltype(std::declval<const Decoder&>().base()) It;
+   typedef regex_iterator<Decoder, char32_t, unicode_regex_traits> inner_type;
 
 public:
    typedef match_results<It>       value_type;
@@ -213,29 +221,29 @@ public:
    typedef const value_type&       reference;
    typedef std::forward_iterator_tag iterator_category;
 
-   u8regex_iterator() : m_re(nullptr) {}
-   u8regex_iterator(It first, It last, const u32regex& re,
+   decoding_regex_iterator() : m_re(nullptr) {}
+   decoding_regex_iterator(It first, It last, const u32regex& re,
                     regex_constants::match_flag_type flags = regex_constants::match_default)
-      : m_inner(u8_iterator<It>(first, first, last), u8_iterator<It>(last, first, last), re, flags), m_re(&re)
+      : m_inner(Decoder(first, first, last), Decoder(last, first, last), re, flags), m_re(&re)
    {
       update();
    }
 
-   bool operator==(const u8regex_iterator& that) const { return m_inner == that.m_inner; }
-   bool operator!=(const u8regex_iterator& that) const { return m_inner != that.m_inner; }
+   bool operator==(const decoding_regex_iterator& that) const { return m_inner == that.m_inner; }
+   bool operator!=(const decoding_regex_iterator& that) const { return m_inner != that.m_inner; }
 
    const value_type& operator*() const { return m_what; }
    const value_type* operator->() const { return &m_what; }
 
-   u8regex_iterator& operator++()
+   decoding_regex_iterator& operator++()
    {
       ++m_inner;
       update();
       return *this;
    }
-   u8regex_iterator operator++(int)
+   decoding_regex_iterator operator++(int)
    {
-      u8regex_iterator r(*this);
+      decoding_regex_iterator r(*this);
       ++*this;
       return r;
    }
@@ -244,7 +252,7 @@ private:
    void update()
    {
       if (m_inner != inner_type())
-         re_detail::u8_copy_results(*m_inner, m_what, *m_re);
+         u8_copy_results(*m_inner, m_what, *m_re);
       else
          m_what = value_type();
    }
@@ -254,32 +262,48 @@ private:
    const u32regex* m_re;    // for the group names
 };
 
+} // namespace re_detail
+
+template <class It>
+using u8regex_iterator = re_detail::decoding_regex_iterator<u8_iterator<It> >;
+
 typedef u8regex_iterator<const char*>                 u8cregex_iterator;
 typedef u8regex_iterator<std::string::const_iterator> u8sregex_iterator;
 
 // ------------------------------------------------------------ replace
 
-template <class OutputIterator, class It>
-OutputIterator u8regex_replace(OutputIterator out, It first, It last, const u32regex& e, const char* fmt,
-                               regex_constants::match_flag_type flags = regex_constants::match_default)
+namespace re_detail {
+
+template <class Decoder, class OutputIterator, class It, class charT>
+OutputIterator decoding_replace(OutputIterator out, It first, It last, const u32regex& e, const charT* fmt,
+                                regex_constants::match_flag_type flags)
 {
-   u8regex_iterator<It> i(first, last, e, flags);
-   const u8regex_iterator<It> j;
+   decoding_regex_iterator<Decoder> i(first, last, e, flags);
+   const decoding_regex_iterator<Decoder> j;
    const bool copy = (flags & regex_constants::format_no_copy) == 0;
-   const re_detail::format_functor_c_string<char> f(fmt);
-   const re_detail::u8_format_traits traits;
+   const format_functor_c_string<charT> f(fmt);
+   const unit_format_traits<charT> traits;
    It last_m = first;
    for (; i != j; ++i) {
       if (copy)
-         out = re_detail::copy_forward_range(last_m, (*i)[0].first, out);
+         out = copy_forward_range(last_m, (*i)[0].first, out);
       out = f(*i, out, flags, traits);
       last_m = (*i)[0].second;
       if (flags & regex_constants::format_first_only)
          break;
    }
    if (copy)
-      out = re_detail::copy_forward_range(last_m, last, out);
+      out = copy_forward_range(last_m, last, out);
    return out;
+}
+
+} // namespace re_detail
+
+template <class OutputIterator, class It>
+OutputIterator u8regex_replace(OutputIterator out, It first, It last, const u32regex& e, const char* fmt,
+                               regex_constants::match_flag_type flags = regex_constants::match_default)
+{
+   return re_detail::decoding_replace<u8_iterator<It> >(out, first, last, e, fmt, flags);
 }
 
 inline std::string u8regex_replace(const std::string& s, const u32regex& e, const char* fmt,

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 namespace morvik {
 namespace re_detail {
@@ -104,6 +105,17 @@ public:
    u8_iterator(BaseIterator pos, BaseIterator begin, BaseIterator end) : m_pos(pos), m_begin(begin), m_end(end) {}
 
    BaseIterator base() const { return m_pos; }
+
+   // Bytes from here to `last` (no fewer than the characters); the matcher
+   // sizes its work limit by it.
+   std::ptrdiff_t units_to(const u8_iterator& last) const
+   {
+      if constexpr (std::is_base_of<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<BaseIterator>::iterator_category>::value)
+         return static_cast<std::ptrdiff_t>(last.m_pos - m_pos);
+      else
+         return static_cast<std::ptrdiff_t>(std::distance(m_pos, last.m_pos));
+   }
 
    char32_t operator*() const
    {
