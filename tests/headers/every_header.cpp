@@ -45,9 +45,11 @@
 #include <morvik/regex/v4/states.hpp>
 #include <morvik/regex/v4/sub_match.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
+#include <morvik/regex/v4/u16regex.hpp>
 #include <morvik/regex/v4/u8regex.hpp>
 #include <morvik/regex/v4/unicode_data.hpp>
 #include <morvik/regex/v4/unicode_regex_traits.hpp>
+#include <morvik/regex/v4/utf16_iterator.hpp>
 #include <morvik/regex/v4/utf8_iterator.hpp>
 
 #include <cstddef>
