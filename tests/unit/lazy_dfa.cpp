@@ -293,6 +293,9 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
       const std::string subject = roughen(r, morvik_test::make_subject(r, sample));
       const rc::match_flag_type f = random_flags(r);
       const std::size_t from = subject.empty() ? 0 : r.below(static_cast<unsigned>(subject.size() + 1));
+      // match_prev_avail promises a character before the start.
+      const rc::match_flag_type at_start = f & ~rc::match_prev_avail;
+      const rc::match_flag_type at_from = from ? f : at_start;
       const unsigned salt = r.next();
       const auto both = [&](const char* what, const auto& run) {
          lazy_dfa_disable(e, false);
@@ -315,12 +318,12 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
                              << (fast.limit ? "limit" : fast.text) << "\n  backtracker:  " << slow.text;
          }
       };
-      both("search", [&] { return search_once(e, subject, 0, f); });
-      both("search from", [&] { return search_once(e, subject, from, f); });
-      both("match", [&] { return match_once(e, subject, f & ~rc::match_continuous); });
-      both("iterate", [&] { return iterate(e, subject, f & ~rc::match_continuous); });
+      both("search", [&] { return search_once(e, subject, 0, at_start); });
+      both("search from", [&] { return search_once(e, subject, from, at_from); });
+      both("match", [&] { return match_once(e, subject, at_start & ~rc::match_continuous); });
+      both("iterate", [&] { return iterate(e, subject, at_start & ~rc::match_continuous); });
       if (we.status() == 0)
-         both("wide search", [&] { return wide_search(we, subject, from, f, salt); });
+         both("wide search", [&] { return wide_search(we, subject, from, at_from, salt); });
    }
 }
 

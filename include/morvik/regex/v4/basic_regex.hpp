@@ -175,6 +175,7 @@ struct regex_data : public named_subexpressions {
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
    bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
+   bool                                           m_lazy_dfa_looks_back = false; // and reads the character before
    lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
 };
 

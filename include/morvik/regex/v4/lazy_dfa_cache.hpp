@@ -89,8 +89,11 @@ inline bool lazy_dfa_nullable_body(const re_repeat* rep, std::size_t& budget)
 
 // Decided once when the program is sealed: every node is one the DFA
 // follows exactly.  `next` links every node in storage order.
-inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recursions)
+// `looks_back` tells whether an assertion reads the character before a
+// position.
+inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recursions, bool& looks_back)
 {
+   looks_back = false;
    if (has_recursions)
       return false;
    std::size_t budget = 100000; // nodes the nullable-body walks may visit in all
@@ -101,15 +104,17 @@ inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recu
          if (static_cast<const re_brace*>(s)->index < 0)
             return false; // look-around, independent, conditional, \K
          break;
-      case syntax_element_literal:
       case syntax_element_start_line:
       case syntax_element_end_line:
-      case syntax_element_wild:
-      case syntax_element_match:
       case syntax_element_word_boundary:
       case syntax_element_within_word:
       case syntax_element_word_start:
       case syntax_element_word_end:
+         looks_back = true;
+         break;
+      case syntax_element_literal:
+      case syntax_element_wild:
+      case syntax_element_match:
       case syntax_element_buffer_start:
       case syntax_element_buffer_end:
       case syntax_element_set:
@@ -166,9 +171,13 @@ struct lazy_dfa_cache {
    std::vector<unsigned char>                     no_threads;     // no thread besides a new start
    std::vector<std::int32_t>                      next;           // row entries per state
    std::size_t                                    bytes = 0;      // memory the states take, roughly
+   std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
 
+   lazy_dfa_cache() { clear(); }
    void clear()
    {
+      for (std::int32_t& i : initial)
+         i = unknown;
       index.clear();
       keys.clear();
       no_threads.clear();

@@ -240,9 +240,12 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
       return lazy_dfa_gave_up;
    const bool whole = (m_match_flags & regex_constants::match_all) != 0;
    const bool anchored = from_start || (m_match_flags & regex_constants::match_continuous);
+   unsigned char mask = 0;
+   bool empty = false;
+   const unsigned char* start_map = search_start_map(re, mask, empty);
    BidiIterator earliest = position;
-   const lazy_dfa_answer r =
-      lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base, earliest);
+   const lazy_dfa_answer r = lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base,
+                                           start_map, mask, earliest);
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
