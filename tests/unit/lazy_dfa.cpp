@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rc = morvik::regex_constants;
@@ -99,6 +100,49 @@ TEST(LazyDfa, SmallCacheIsClearedAndStillAnswers)
    ASSERT_TRUE(morvik::regex_search(yes, m, e));
    EXPECT_EQ(m.position(0), 0);
    EXPECT_EQ(m.length(0), static_cast<long>(yes.size()));
+}
+
+std::string search_once(const morvik::regex& e, const std::string& s, std::size_t from, rc::match_flag_type f);
+
+// Threads searching one expression at once each take a cache of their own
+// from its pool (or a fresh one when all are out): the answers are those
+// of a separate expression left to the backtracker, also while the small
+// caches keep being cleared.
+TEST(LazyDfa, ThreadsShareOneExpression)
+{
+   const char* pattern = "\\b(?:(\\w{6})|(\\w{5}))\\b|(.*?,){3}z";
+   const morvik::regex shared(pattern);
+   const morvik::regex reference(pattern);
+   lazy_dfa_disable(reference, true);
+   morvik::re_detail::lazy_dfa_set_cache_limit(shared, 8192);
+   std::vector<std::string> texts;
+   morvik_test::random_source r(42);
+   for (int i = 0; i < 64; ++i) {
+      std::string t;
+      for (unsigned n = 4 + r.below(40); n; --n)
+         t += "ab ,cdefgz"[r.below(10)];
+      texts.push_back(t);
+   }
+   std::vector<std::string> expected;
+   for (const std::string& t : texts)
+      expected.push_back(search_once(reference, t, 0, rc::match_default));
+   std::vector<int> wrong(8, 0);
+   std::vector<std::thread> threads;
+   for (int k = 0; k < 8; ++k) {
+      threads.emplace_back([&, k] {
+         for (int round = 0; round < 50; ++round) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+               const std::size_t j = (i + static_cast<std::size_t>(k) * 7) % texts.size();
+               if (search_once(shared, texts[j], 0, rc::match_default) != expected[j])
+                  ++wrong[static_cast<std::size_t>(k)];
+            }
+         }
+      });
+   }
+   for (std::thread& t : threads)
+      t.join();
+   for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
 }
 
 // ------------------------------------------------------------ differential
