@@ -364,6 +364,13 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
       };
       both("search", [&] { return search_once(e, subject, 0, at_start); });
       both("search from", [&] { return search_once(e, subject, from, at_from); });
+      both("exists", [&] {
+         const char* b = subject.data();
+         const auto quick = morvik::re_detail::lazy_dfa_search(b + from, b + subject.size(), e, at_from);
+         if (quick != morvik::re_detail::lazy_dfa_gave_up)
+            return std::string(quick == morvik::re_detail::lazy_dfa_match ? "yes" : "no");
+         return std::string(morvik::regex_search(b + from, b + subject.size(), e, at_from) ? "yes" : "no");
+      });
       both("match", [&] { return match_once(e, subject, at_start & ~rc::match_continuous); });
       both("iterate", [&] { return iterate(e, subject, at_start & ~rc::match_continuous); });
       if (we.status() == 0)

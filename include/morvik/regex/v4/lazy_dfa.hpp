@@ -564,6 +564,33 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    }
 }
 
+// perl_matcher.hpp: the start map a search skips by.
+template <class charT, class traits>
+const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty);
+
+// "Is there a match in [first, last)", as regex_search with the same flags
+// would answer it, when the DFA serves the expression and the flags;
+// lazy_dfa_gave_up otherwise.
+template <class BidiIterator, class charT, class traits>
+lazy_dfa_answer lazy_dfa_search(BidiIterator first, BidiIterator last, const basic_regex<charT, traits>& e,
+                                regex_constants::match_flag_type flags)
+{
+   if (e.empty() || (e.flags() & regex_constants::failbit))
+      return lazy_dfa_gave_up;
+   const regex_data<charT, traits>& d = e.get_data();
+   if (!d.m_lazy_dfa_eligible || (flags & lazy_dfa_refused_flags) ||
+       d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
+      return lazy_dfa_gave_up;
+   // The two rule sets accept the same texts: only the flags that change
+   // what is accepted matter here.
+   unsigned char mask = 0;
+   bool empty = false;
+   const unsigned char* map = search_start_map(e, mask, empty);
+   BidiIterator earliest = first;
+   return lazy_dfa_scan(d, flags, (flags & regex_constants::match_continuous) != 0,
+                        (flags & regex_constants::match_all) != 0, first, last, first, first, map, mask, earliest);
+}
+
 // Tests: whether the DFA serves this expression, and a switch that sends
 // every search of it to the backtracker.
 template <class charT, class traits>
