@@ -464,14 +464,26 @@ std::int32_t lazy_dfa_initial(lazy_dfa_cache& c, const lazy_dfa_engine<charT, tr
 // `whole`, ends at `last`); `earliest` gets the position before which none
 // can begin.  `backstop` and `search_base` are the matcher's.  Where no
 // thread is alive, positions that `start_map` (with `mask`; null: none)
-// rules out as starts are skipped as the backtracker skips them.
+// rules out as starts are skipped as the backtracker skips them; `empty`
+// says whether a match may start at the end of the text all the same.
 template <class BidiIterator, class charT, class traits>
 lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
                               bool anchored, bool whole, BidiIterator from, BidiIterator last,
                               BidiIterator backstop, BidiIterator search_base, const unsigned char* start_map,
-                              unsigned char mask, BidiIterator& earliest)
+                              unsigned char mask, bool empty, BidiIterator& earliest)
 {
    typedef typename std::make_unsigned<charT>::type unit;
+   if (anchored)
+      start_map = nullptr;
+   // Up to the first position where a match may start nothing is alive: a
+   // text without one is answered as the backtracker's own loop answers it,
+   // before any cache is taken.
+   if (start_map) {
+      while (from != last && static_cast<unit>(*from) <= 0xFFu && !(start_map[static_cast<unit>(*from)] & mask))
+         ++from;
+      if (from == last && !empty)
+         return lazy_dfa_no_match;
+   }
    lazy_dfa_pool& pool = d.m_lazy_dfa.pool();
    const lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole);
    unsigned ctx = 0;
@@ -502,8 +514,6 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       c.primed = true;
    }
    const std::size_t limit = pool.limit.load(std::memory_order_relaxed);
-   if (anchored)
-      start_map = nullptr;
 
    std::int32_t s = lazy_dfa_initial(c, engine, ctx, anchored);
    earliest = from;
@@ -564,6 +574,20 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    }
 }
 
+// Whether a search makes one attempt only, at its first position: under
+// match_continuous, for a pattern that begins with \A, and for one that
+// begins with ^ under match_single_line (the backtracker's restart loops
+// try nothing else).
+template <class charT, class traits>
+bool lazy_dfa_one_start(const basic_regex<charT, traits>& e, regex_constants::match_flag_type flags)
+{
+   if (flags & regex_constants::match_continuous)
+      return true;
+   const unsigned kind = e.get_restart_type();
+   return kind == regbase::restart_buf ||
+          (kind == regbase::restart_line && (flags & regex_constants::match_single_line));
+}
+
 // perl_matcher.hpp: the start map a search skips by.
 template <class charT, class traits>
 const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty);
@@ -584,11 +608,11 @@ lazy_dfa_answer lazy_dfa_search(BidiIterator first, BidiIterator last, const bas
    // The two rule sets accept the same texts: only the flags that change
    // what is accepted matter here.
    unsigned char mask = 0;
-   bool empty = false;
-   const unsigned char* map = search_start_map(e, mask, empty);
+   bool leading_empty = false;
+   const unsigned char* map = search_start_map(e, mask, leading_empty);
    BidiIterator earliest = first;
-   return lazy_dfa_scan(d, flags, (flags & regex_constants::match_continuous) != 0,
-                        (flags & regex_constants::match_all) != 0, first, last, first, first, map, mask, earliest);
+   return lazy_dfa_scan(d, flags, lazy_dfa_one_start(e, flags), (flags & regex_constants::match_all) != 0, first,
+                        last, first, first, map, mask, e.can_be_null(), earliest);
 }
 
 // Tests: whether the DFA serves this expression, and a switch that sends
