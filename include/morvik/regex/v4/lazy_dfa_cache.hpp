@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace morvik {
@@ -39,20 +40,26 @@ enum : std::uint32_t { lazy_dfa_max_count = 1000 };
 inline bool lazy_dfa_nullable_body(const re_repeat* rep, std::size_t& budget)
 {
    std::vector<const re_syntax_base*> todo(1, rep->next.p);
-   std::vector<const re_syntax_base*> seen;
+   // Most bodies are a few nodes: a short list, and a set past that.
+   const re_syntax_base* few[16];
+   std::size_t nfew = 0;
+   std::unordered_set<const re_syntax_base*> many;
    while (!todo.empty()) {
       const re_syntax_base* s = todo.back();
       todo.pop_back();
       if (!s)
          continue;
       bool known = false;
-      for (const re_syntax_base* v : seen)
-         known = known || (v == s);
-      if (known)
+      for (std::size_t i = 0; i < nfew && !known; ++i)
+         known = (few[i] == s);
+      if (known || (!many.empty() && many.count(s)))
          continue;
+      if (nfew < 16)
+         few[nfew++] = s;
+      else
+         many.insert(s);
       if (budget-- == 0)
          return true;
-      seen.push_back(s);
       switch (s->type) {
       case syntax_element_jump:
          if (static_cast<const re_jump*>(s)->alt.p == rep)
