@@ -19,7 +19,9 @@ std::string read_text(const char* name)
    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Time until the complexity error ends a search that can never succeed.
+// Time until a search that can never succeed ends: these patterns are the
+// lazy DFA's, which answers "no match" (bench/lazy_dfa.cpp has larger
+// texts); the backtracker alone would end with the complexity error.
 void runaway(benchmark::State& state, const char* pattern, char letter)
 {
    const morvik::regex e(pattern);
@@ -27,8 +29,8 @@ void runaway(benchmark::State& state, const char* pattern, char letter)
    for (auto _ : state) {
       morvik::smatch m;
       try {
-         morvik::regex_search(text, m, e);
-         state.SkipWithError("no complexity error");
+         if (morvik::regex_search(text, m, e))
+            state.SkipWithError("unexpected match");
       } catch (const std::runtime_error&) {
       }
    }

@@ -147,11 +147,23 @@ int posix_search(const typename posix_expression<charT>::type& e, std::size_t gr
                  Match* array)
 {
    typedef decltype(array->rm_so) offset_type;
+   const std::size_t filled = std::min<std::size_t>(n, groups);
+   // No offset asked for: whether there is a match is the whole answer,
+   // which the lazy DFA gives alone when it serves the expression.
+   if (filled == 0) {
+      const lazy_dfa_answer quick = lazy_dfa_search(first, last, e, flags);
+      if (quick != lazy_dfa_gave_up) {
+         for (std::size_t i = 0; i < n; ++i) {
+            array[i].rm_so = -1;
+            array[i].rm_eo = -1;
+         }
+         return quick == lazy_dfa_match ? 0 : REG_NOMATCH;
+      }
+   }
    match_results<const charT*> m;
    if (!regex_search(first, last, m, e, flags))
       return REG_NOMATCH;
 
-   const std::size_t filled = std::min<std::size_t>(n, groups);
    // Offsets are never negative (every match lies at or after buf), so they
    // compare as unsigned against the largest the record can hold.
    const unsigned long long largest = static_cast<unsigned long long>(std::numeric_limits<offset_type>::max());

@@ -258,6 +258,18 @@ TYPED_TEST(CApi, SearchLimitIsAnUnknownError)
    EXPECT_TRUE(this->array_untouched());
 }
 
+TYPED_TEST(CApi, NoEntriesAskedIsAnsweredWithoutTheBacktracker)
+{
+   // Under POSIX rules the backtracker tries every way of taking the a's
+   // to find the longest and gives up; asked for no offsets, the search
+   // only needs to know that there is a match.
+   ASSERT_EQ(this->compile("(a|aa)*b", REG_EXTENDED), 0);
+   const std::string text = std::string(60, 'a') + "b";
+   EXPECT_EQ(this->exec(text, 1), "rc 21");
+   EXPECT_EQ(this->exec(text, 0), "u u u u");
+   EXPECT_EQ(this->exec(std::string(60, 'a'), 0), "rc 1");
+}
+
 TYPED_TEST(CApi, FillsOnlyTheEntriesAsked)
 {
    ASSERT_EQ(this->compile("a(b)(c)", REG_EXTENDED), 0);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rc = morvik::regex_constants;
@@ -99,6 +100,49 @@ TEST(LazyDfa, SmallCacheIsClearedAndStillAnswers)
    ASSERT_TRUE(morvik::regex_search(yes, m, e));
    EXPECT_EQ(m.position(0), 0);
    EXPECT_EQ(m.length(0), static_cast<long>(yes.size()));
+}
+
+std::string search_once(const morvik::regex& e, const std::string& s, std::size_t from, rc::match_flag_type f);
+
+// Threads searching one expression at once each take a cache of their own
+// from its pool (or a fresh one when all are out): the answers are those
+// of a separate expression left to the backtracker, also while the small
+// caches keep being cleared.
+TEST(LazyDfa, ThreadsShareOneExpression)
+{
+   const char* pattern = "\\b(?:(\\w{6})|(\\w{5}))\\b|(.*?,){3}z";
+   const morvik::regex shared(pattern);
+   const morvik::regex reference(pattern);
+   lazy_dfa_disable(reference, true);
+   morvik::re_detail::lazy_dfa_set_cache_limit(shared, 8192);
+   std::vector<std::string> texts;
+   morvik_test::random_source r(42);
+   for (int i = 0; i < 64; ++i) {
+      std::string t;
+      for (unsigned n = 4 + r.below(40); n; --n)
+         t += "ab ,cdefgz"[r.below(10)];
+      texts.push_back(t);
+   }
+   std::vector<std::string> expected;
+   for (const std::string& t : texts)
+      expected.push_back(search_once(reference, t, 0, rc::match_default));
+   std::vector<int> wrong(8, 0);
+   std::vector<std::thread> threads;
+   for (int k = 0; k < 8; ++k) {
+      threads.emplace_back([&, k] {
+         for (int round = 0; round < 50; ++round) {
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+               const std::size_t j = (i + static_cast<std::size_t>(k) * 7) % texts.size();
+               if (search_once(shared, texts[j], 0, rc::match_default) != expected[j])
+                  ++wrong[static_cast<std::size_t>(k)];
+            }
+         }
+      });
+   }
+   for (std::thread& t : threads)
+      t.join();
+   for (int k = 0; k < 8; ++k)
+      EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
 }
 
 // ------------------------------------------------------------ differential
@@ -293,6 +337,9 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
       const std::string subject = roughen(r, morvik_test::make_subject(r, sample));
       const rc::match_flag_type f = random_flags(r);
       const std::size_t from = subject.empty() ? 0 : r.below(static_cast<unsigned>(subject.size() + 1));
+      // match_prev_avail promises a character before the start.
+      const rc::match_flag_type at_start = f & ~rc::match_prev_avail;
+      const rc::match_flag_type at_from = from ? f : at_start;
       const unsigned salt = r.next();
       const auto both = [&](const char* what, const auto& run) {
          lazy_dfa_disable(e, false);
@@ -315,12 +362,19 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
                              << (fast.limit ? "limit" : fast.text) << "\n  backtracker:  " << slow.text;
          }
       };
-      both("search", [&] { return search_once(e, subject, 0, f); });
-      both("search from", [&] { return search_once(e, subject, from, f); });
-      both("match", [&] { return match_once(e, subject, f & ~rc::match_continuous); });
-      both("iterate", [&] { return iterate(e, subject, f & ~rc::match_continuous); });
+      both("search", [&] { return search_once(e, subject, 0, at_start); });
+      both("search from", [&] { return search_once(e, subject, from, at_from); });
+      both("exists", [&] {
+         const char* b = subject.data();
+         const auto quick = morvik::re_detail::lazy_dfa_search(b + from, b + subject.size(), e, at_from);
+         if (quick != morvik::re_detail::lazy_dfa_gave_up)
+            return std::string(quick == morvik::re_detail::lazy_dfa_match ? "yes" : "no");
+         return std::string(morvik::regex_search(b + from, b + subject.size(), e, at_from) ? "yes" : "no");
+      });
+      both("match", [&] { return match_once(e, subject, at_start & ~rc::match_continuous); });
+      both("iterate", [&] { return iterate(e, subject, at_start & ~rc::match_continuous); });
       if (we.status() == 0)
-         both("wide search", [&] { return wide_search(we, subject, from, f, salt); });
+         both("wide search", [&] { return wide_search(we, subject, from, at_from, salt); });
    }
 }
 

@@ -711,7 +711,8 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
    plan_prefilter();
-   m_pdata->m_lazy_dfa_eligible = lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions);
+   m_pdata->m_lazy_dfa_eligible =
+      lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions, m_pdata->m_lazy_dfa_looks_back);
 }
 
 template <class charT, class traits>

@@ -446,23 +446,57 @@ inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key
    return id;
 }
 
+// The state a scan starts in, for a context.
+template <class charT, class traits>
+std::int32_t lazy_dfa_initial(lazy_dfa_cache& c, const lazy_dfa_engine<charT, traits>& engine, unsigned ctx,
+                              bool anchored)
+{
+   std::int32_t& s = c.initial[ctx];
+   if (s == lazy_dfa_cache::unknown) {
+      const std::string key = engine.initial_key(ctx);
+      auto it = c.index.find(key);
+      s = (it != c.index.end()) ? it->second : lazy_dfa_add_state(c, key, !anchored && key.size() == 1);
+   }
+   return s;
+}
+
 // Scans [from, last): whether a match begins at or after `from` (and, with
 // `whole`, ends at `last`); `earliest` gets the position before which none
-// can begin.  `backstop` and `search_base` are the matcher's.
+// can begin.  `backstop` and `search_base` are the matcher's.  Where no
+// thread is alive, positions that `start_map` (with `mask`; null: none)
+// rules out as starts are skipped as the backtracker skips them; `empty`
+// says whether a match may start at the end of the text all the same.
 template <class BidiIterator, class charT, class traits>
 lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
                               bool anchored, bool whole, BidiIterator from, BidiIterator last,
-                              BidiIterator backstop, BidiIterator search_base, BidiIterator& earliest)
+                              BidiIterator backstop, BidiIterator search_base, const unsigned char* start_map,
+                              unsigned char mask, bool empty, BidiIterator& earliest)
 {
+   typedef typename std::make_unsigned<charT>::type unit;
+   if (anchored)
+      start_map = nullptr;
+   // Up to the first position where a match may start nothing is alive: a
+   // text without one is answered as the backtracker's own loop answers it,
+   // before any cache is taken.
+   if (start_map) {
+      while (from != last && static_cast<unit>(*from) <= 0xFFu && !(start_map[static_cast<unit>(*from)] & mask))
+         ++from;
+      if (from == last && !empty)
+         return lazy_dfa_no_match;
+   }
    lazy_dfa_pool& pool = d.m_lazy_dfa.pool();
-   lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole);
+   const lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole);
    unsigned ctx = 0;
    if (from == backstop)
       ctx |= ctx_backstop;
    if (from != backstop || (flags & regex_constants::match_prev_avail)) {
-      BidiIterator p = from;
-      --p;
-      ctx |= engine.context_of(*p);
+      // Read only when an assertion would read it too.
+      ctx |= ctx_avail;
+      if (d.m_lazy_dfa_looks_back) {
+         BidiIterator p = from;
+         --p;
+         ctx |= engine.context_of(*p);
+      }
    }
    if ((flags & regex_constants::match_not_initial_null) && from == search_base)
       ctx |= ctx_no_null;
@@ -481,24 +515,31 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    }
    const std::size_t limit = pool.limit.load(std::memory_order_relaxed);
 
-   std::string key = engine.initial_key(ctx);
-   std::int32_t s;
-   {
-      auto it = c.index.find(key);
-      s = (it != c.index.end()) ? it->second : lazy_dfa_add_state(c, key, !anchored && key.size() == 1);
-   }
+   std::int32_t s = lazy_dfa_initial(c, engine, ctx, anchored);
    earliest = from;
    std::size_t clears = 0, scanned = 0;
    std::string next_key;
    for (BidiIterator i = from;; ++i, ++scanned) {
+      if (start_map && c.no_threads[static_cast<std::size_t>(s)] && i != last) {
+         BidiIterator j = i;
+         while (j != last && static_cast<unit>(*j) <= 0xFFu && !(start_map[static_cast<unit>(*j)] & mask))
+            ++j;
+         if (j != i) {
+            i = j;
+            --j;
+            s = lazy_dfa_initial(c, engine, engine.context_of(*j), anchored);
+            earliest = i;
+         }
+      }
       const bool at_end = (i == last);
       const charT ch = at_end ? charT(0) : *i;
-      const std::uint32_t u = static_cast<typename std::make_unsigned<charT>::type>(ch);
+      const std::uint32_t u = static_cast<unit>(ch);
       // A code unit beyond 0xFF has no column: its transition is worked
       // out every time.
       const bool cached = at_end || u <= 0xFFu;
-      const std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + (at_end ? 256u : u);
-      std::int32_t t = cached ? c.next[cell] : lazy_dfa_cache::unknown;
+      const std::size_t column = at_end ? 256u : u;
+      std::int32_t t = cached ? c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column]
+                              : static_cast<std::int32_t>(lazy_dfa_cache::unknown);
       if (t == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          t = engine.step(here, at_end, ch, next_key);
@@ -519,7 +560,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             }
          }
          if (cached)
-            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + (at_end ? 256u : u)] = t;
+            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] = t;
       }
       if (t == lazy_dfa_cache::found)
          return lazy_dfa_match;
@@ -531,6 +572,47 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
          ++earliest;
       }
    }
+}
+
+// Whether a search makes one attempt only, at its first position: under
+// match_continuous, for a pattern that begins with \A, and for one that
+// begins with ^ under match_single_line (the backtracker's restart loops
+// try nothing else).
+template <class charT, class traits>
+bool lazy_dfa_one_start(const basic_regex<charT, traits>& e, regex_constants::match_flag_type flags)
+{
+   if (flags & regex_constants::match_continuous)
+      return true;
+   const unsigned kind = e.get_restart_type();
+   return kind == regbase::restart_buf ||
+          (kind == regbase::restart_line && (flags & regex_constants::match_single_line));
+}
+
+// perl_matcher.hpp: the start map a search skips by.
+template <class charT, class traits>
+const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty);
+
+// "Is there a match in [first, last)", as regex_search with the same flags
+// would answer it, when the DFA serves the expression and the flags;
+// lazy_dfa_gave_up otherwise.
+template <class BidiIterator, class charT, class traits>
+lazy_dfa_answer lazy_dfa_search(BidiIterator first, BidiIterator last, const basic_regex<charT, traits>& e,
+                                regex_constants::match_flag_type flags)
+{
+   if (e.empty() || (e.flags() & regex_constants::failbit))
+      return lazy_dfa_gave_up;
+   const regex_data<charT, traits>& d = e.get_data();
+   if (!d.m_lazy_dfa_eligible || (flags & lazy_dfa_refused_flags) ||
+       d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
+      return lazy_dfa_gave_up;
+   // The two rule sets accept the same texts: only the flags that change
+   // what is accepted matter here.
+   unsigned char mask = 0;
+   bool leading_empty = false;
+   const unsigned char* map = search_start_map(e, mask, leading_empty);
+   BidiIterator earliest = first;
+   return lazy_dfa_scan(d, flags, lazy_dfa_one_start(e, flags), (flags & regex_constants::match_all) != 0, first,
+                        last, first, first, map, mask, e.can_be_null(), earliest);
 }
 
 // Tests: whether the DFA serves this expression, and a switch that sends

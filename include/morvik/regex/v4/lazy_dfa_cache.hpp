@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace morvik {
@@ -39,20 +40,26 @@ enum : std::uint32_t { lazy_dfa_max_count = 1000 };
 inline bool lazy_dfa_nullable_body(const re_repeat* rep, std::size_t& budget)
 {
    std::vector<const re_syntax_base*> todo(1, rep->next.p);
-   std::vector<const re_syntax_base*> seen;
+   // Most bodies are a few nodes: a short list, and a set past that.
+   const re_syntax_base* few[16];
+   std::size_t nfew = 0;
+   std::unordered_set<const re_syntax_base*> many;
    while (!todo.empty()) {
       const re_syntax_base* s = todo.back();
       todo.pop_back();
       if (!s)
          continue;
       bool known = false;
-      for (const re_syntax_base* v : seen)
-         known = known || (v == s);
-      if (known)
+      for (std::size_t i = 0; i < nfew && !known; ++i)
+         known = (few[i] == s);
+      if (known || (!many.empty() && many.count(s)))
          continue;
+      if (nfew < 16)
+         few[nfew++] = s;
+      else
+         many.insert(s);
       if (budget-- == 0)
          return true;
-      seen.push_back(s);
       switch (s->type) {
       case syntax_element_jump:
          if (static_cast<const re_jump*>(s)->alt.p == rep)
@@ -89,8 +96,11 @@ inline bool lazy_dfa_nullable_body(const re_repeat* rep, std::size_t& budget)
 
 // Decided once when the program is sealed: every node is one the DFA
 // follows exactly.  `next` links every node in storage order.
-inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recursions)
+// `looks_back` tells whether an assertion reads the character before a
+// position.
+inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recursions, bool& looks_back)
 {
+   looks_back = false;
    if (has_recursions)
       return false;
    std::size_t budget = 100000; // nodes the nullable-body walks may visit in all
@@ -101,15 +111,17 @@ inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recu
          if (static_cast<const re_brace*>(s)->index < 0)
             return false; // look-around, independent, conditional, \K
          break;
-      case syntax_element_literal:
       case syntax_element_start_line:
       case syntax_element_end_line:
-      case syntax_element_wild:
-      case syntax_element_match:
       case syntax_element_word_boundary:
       case syntax_element_within_word:
       case syntax_element_word_start:
       case syntax_element_word_end:
+         looks_back = true;
+         break;
+      case syntax_element_literal:
+      case syntax_element_wild:
+      case syntax_element_match:
       case syntax_element_buffer_start:
       case syntax_element_buffer_end:
       case syntax_element_set:
@@ -166,9 +178,13 @@ struct lazy_dfa_cache {
    std::vector<unsigned char>                     no_threads;     // no thread besides a new start
    std::vector<std::int32_t>                      next;           // row entries per state
    std::size_t                                    bytes = 0;      // memory the states take, roughly
+   std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
 
+   lazy_dfa_cache() { clear(); }
    void clear()
    {
+      for (std::int32_t& i : initial)
+         i = unknown;
       index.clear();
       keys.clear();
       no_threads.clear();

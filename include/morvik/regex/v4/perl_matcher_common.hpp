@@ -301,10 +301,13 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
        d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
       return lazy_dfa_gave_up;
    const bool whole = (m_match_flags & regex_constants::match_all) != 0;
-   const bool anchored = from_start || (m_match_flags & regex_constants::match_continuous);
+   const bool anchored = from_start || lazy_dfa_one_start(re, m_match_flags);
+   unsigned char mask = 0;
+   bool leading_empty = false;
+   const unsigned char* start_map = search_start_map(re, mask, leading_empty);
    BidiIterator earliest = position;
-   const lazy_dfa_answer r =
-      lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base, earliest);
+   const lazy_dfa_answer r = lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base,
+                                           start_map, mask, re.can_be_null(), earliest);
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
