@@ -41,6 +41,14 @@ std::size_t copy_if_fits(const char* text, char* buf, regsize_t buf_size)
    return needed;
 }
 
+// The answer "no text": an empty string where the buffer has room, and 0.
+std::size_t no_text(char* buf, regsize_t buf_size)
+{
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
+}
+
 // Copies the message of `code` (0 to 21) when it fits.
 std::size_t copy_message(int code, const regex_tA* e, char* buf, regsize_t buf_size)
 {
@@ -69,15 +77,18 @@ void MORVIK_REGEX_CCALL regfreeA(regex_tA* expression)
 
 size_t MORVIK_REGEX_CCALL regerrorA(int code, const regex_tA* e, char* buf, regsize_t buf_size)
 {
+   // A null buffer holds nothing, whatever size comes with it.
+   if (!buf)
+      buf_size = 0;
    if (code & REG_ITOA) {
       code &= ~REG_ITOA;
       if (code < 0 || code >= name_count)
-         return 0;
+         return no_text(buf, buf_size);
       return copy_if_fits(names[code], buf, buf_size);
    }
    if (code == REG_ATOI) {
       if (!e)
-         return 0;
+         return no_text(buf, buf_size);
       int index = 0;
       for (int i = 0; i < name_count; ++i) {
          if (std::strcmp(e->re_endp, names[i]) == 0) {
@@ -89,12 +100,9 @@ size_t MORVIK_REGEX_CCALL regerrorA(int code, const regex_tA* e, char* buf, regs
       std::snprintf(number, sizeof(number), "%d", index);
       return copy_if_fits(number, buf, buf_size);
    }
-   if (code >= 0 && code < name_count) {
+   if (code >= 0 && code < name_count)
       return copy_message(code, e, buf, buf_size);
-   }
-   if (buf_size)
-      buf[0] = 0;
-   return 0;
+   return no_text(buf, buf_size);
 }
 
 } // extern "C"

@@ -49,6 +49,13 @@ std::size_t copy_widened_if_fits(const char* text, wchar_t* buf, regsize_t buf_s
    return needed;
 }
 
+std::size_t no_text(wchar_t* buf, regsize_t buf_size)
+{
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
+}
+
 std::size_t copy_message(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
 {
    return copy_widened_if_fits(re_detail::posix_error_text<wchar_t>(code, e, wmagic_value).c_str(), buf, buf_size);
@@ -76,18 +83,19 @@ void MORVIK_REGEX_CCALL regfreeW(regex_tW* expression)
 
 size_t MORVIK_REGEX_CCALL regerrorW(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
 {
+   // A null buffer holds nothing, whatever size comes with it.
+   if (!buf)
+      buf_size = 0;
    if (code & REG_ITOA) {
       code &= ~REG_ITOA;
       if (code < 0 || code >= name_count)
-         return 0;
+         return no_text(buf, buf_size);
       return copy_if_fits(wnames[code], buf, buf_size);
    }
    // REG_ATOI (255) has no wide form and falls through as out of range.
    if (code >= 0 && code < name_count)
       return copy_message(code, e, buf, buf_size);
-   if (buf_size)
-      buf[0] = 0;
-   return 0;
+   return no_text(buf, buf_size);
 }
 
 } // extern "C"

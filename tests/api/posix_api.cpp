@@ -3,6 +3,7 @@
 // the regerror forms that differ are tested per set.
 #include <gtest/gtest.h>
 
+#include "c_api.hpp"
 #include "system_regex_names.hpp"
 #include "widen.hpp"
 
@@ -19,33 +20,7 @@
 namespace morvik {
 namespace {
 
-// The set of functions of one character type.
-template <class charT>
-struct c_api;
-
-template <>
-struct c_api<char> {
-   typedef regex_tA record;
-   static int comp(record* e, const char* p, int f) { return regcompA(e, p, f); }
-   static int exec(const record* e, const char* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecA(e, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* e, char* b, regsize_t n) { return regerrorA(c, e, b, n); }
-   static void free(record* e) { regfreeA(e); }
-};
-
-template <>
-struct c_api<wchar_t> {
-   typedef regex_tW record;
-   static int comp(record* e, const wchar_t* p, int f) { return regcompW(e, p, f); }
-   static int exec(const record* e, const wchar_t* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecW(e, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* e, wchar_t* b, regsize_t n) { return regerrorW(c, e, b, n); }
-   static void free(record* e) { regfreeW(e); }
-};
+using morvik_test::c_api;
 
 // The text in the fixture's character type (bytes widened one for one, so
 // embedded NULs survive).
@@ -416,7 +391,7 @@ TYPED_TEST(CApi, ErrorTextIsWrittenOnlyWhenItFits)
    EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "REG_NOERROR");
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(REG_ITOA | 22, nullptr, buf, 16), 0u);
-   EXPECT_EQ(buf[0], TypeParam('#'));
+   EXPECT_EQ(buf[0], TypeParam(0)) << "no name: an empty string";
 
    for (int code : {22, 99, 254, -2000}) {
       std::fill(buf, buf + 16, TypeParam('#'));
@@ -427,7 +402,7 @@ TYPED_TEST(CApi, ErrorTextIsWrittenOnlyWhenItFits)
    EXPECT_EQ(TestFixture::api::error(99, nullptr, nullptr, 0), 0u) << "nothing written into no buffer";
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(-1, nullptr, buf, 10), 0u);
-   EXPECT_EQ(buf[0], TypeParam('#')) << "-1 carries the REG_ITOA bit, and -257 names nothing";
+   EXPECT_EQ(buf[0], TypeParam(0)) << "-1 carries the REG_ITOA bit, and -257 names nothing";
 }
 
 TEST(RegErrorA, AtoiLooksUpSymbolicNames)
@@ -450,7 +425,7 @@ TEST(RegErrorA, AtoiLooksUpSymbolicNames)
    EXPECT_EQ(regerrorA(REG_ATOI, &e, buf, 2), 3u);
    EXPECT_EQ(buf[0], '#') << "too small for 21 and its terminator";
    EXPECT_EQ(regerrorA(REG_ATOI, nullptr, buf, sizeof(buf)), 0u);
-   EXPECT_EQ(buf[0], '#');
+   EXPECT_EQ(buf[0], '\0');
 }
 
 TEST(RegErrorA, ItoaAndAtoiRoundTrip)

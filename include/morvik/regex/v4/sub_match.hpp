@@ -18,6 +18,8 @@
 #ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
 #define MORVIK_REGEX_V4_SUB_MATCH_HPP
 
+#include <morvik/regex/v4/range_checks.hpp>
+
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -25,21 +27,6 @@
 #include <utility>
 
 namespace morvik {
-namespace re_detail {
-
-// Whether [first, second) runs backwards.  Only random-access positions
-// can tell, and the matcher runs over nothing else.
-template <class It>
-inline bool is_reversed_range(const It& first, const It& second)
-{
-   if constexpr (std::is_base_of<std::random_access_iterator_tag,
-                                 typename std::iterator_traits<It>::iterator_category>::value)
-      return second < first;
-   else
-      return false;
-}
-
-} // namespace re_detail
 
 template <class BidiIterator>
 class sub_match : public std::pair<BidiIterator, BidiIterator> {
