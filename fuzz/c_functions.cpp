@@ -13,8 +13,9 @@
  * the pattern.
  *
  * Every call must return a code, never crash; a successful search must
- * report offsets inside the searched buffer, and -1 pairs past the groups;
- * the error texts must fit the buffer they were given and end in a NUL.
+ * report offsets inside the searched buffer, and -1 pairs past the groups,
+ * or under REG_NOSUB leave the array as it was;
+ * the error texts are cut to the buffer they were given and end in a NUL.
  * Misuse must give the documented code: REG_INVARG for a null record,
  * pattern or text, and for a null array that would be read or written
  * (REG_STARTEND, or entries asked without REG_NOSUB); a null error buffer
@@ -32,6 +33,7 @@
 
 #include <morvik/cregex.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -62,12 +64,16 @@ void check_error_text(int code, const typename Set::record* r, std::size_t buf_s
                                          static_cast<regsize_t>(buf_size));
    if (null_buffer && Set::error(code, r, nullptr, static_cast<regsize_t>(buf_size)) != needed)
       morvik_fuzz::finding("a null error buffer is no size query");
-   if (needed == 0 || needed > buf_size || buf_size == 0)
+   if (buf_size == 0)
       return;
+   // Always a string: the text cut to the buffer, or empty for an answer
+   // of 0.
    std::size_t len = 0;
    while (len < buf_size && buf[len] != charT(0))
       ++len;
-   if (len + 1 != needed)
+   if (len == buf_size)
+      morvik_fuzz::finding("error text without its NUL");
+   if (len != (needed == 0 ? 0 : std::min(needed, buf_size) - 1))
       morvik_fuzz::finding("error text length");
 }
 
@@ -106,10 +112,8 @@ void run(const morvik_fuzz::raw_input& in)
       rc = Set::comp(&r, p.begin(), cflags);
    const bool null_buffer = (in.mode & 32) != 0;
    check_error_text<Set>(rc, &r, (in.word1 >> 8) & 0x3F, null_buffer);
-   // REG_ATOI reads a name at re_endp, which the caller must then provide.
-   const int code = static_cast<int>(in.word1 >> 16);
-   if (code != REG_ATOI || r.re_endp)
-      check_error_text<Set>(code, &r, in.start, null_buffer);
+   // Any code, REG_ATOI with a null re_endp included (refused, not read).
+   check_error_text<Set>(static_cast<int>(in.word1 >> 16), &r, in.start, null_buffer);
    if (in.mode & 64) {
       typename Set::record other;
       std::memset(&other, 0, sizeof other);
@@ -142,12 +146,18 @@ void run(const morvik_fuzz::raw_input& in)
    // REG_STARTEND reads entry 0 even when n is 0.
    const bool need_array = n != 0 || (eflags & REG_STARTEND);
    const bool null_array = (in.mode & 16) != 0 || !need_array;
+   const std::vector<regmatch_t> before = array;
    const int found =
       Set::exec(&r, t.begin(), static_cast<regsize_t>(n), null_array ? nullptr : array.data(), eflags);
+   const bool nosub = (cflags & REG_NOSUB) != 0;
    if (null_array) {
-      const bool refused = (eflags & REG_STARTEND) || (n != 0 && !(cflags & REG_NOSUB));
+      const bool refused = (eflags & REG_STARTEND) || (n != 0 && !nosub);
       if (refused != (found == REG_INVARG))
          morvik_fuzz::finding("a null match array: wrong answer");
+   } else if (nosub) {
+      for (std::size_t i = 0; i < array.size(); ++i)
+         if (array[i].rm_so != before[i].rm_so || array[i].rm_eo != before[i].rm_eo)
+            morvik_fuzz::finding("an entry was written under REG_NOSUB");
    } else if (found == 0) {
       // Without REG_STARTEND the search stops at the first NUL of the text.
       check_offsets<Set>(array, n, r.re_nsub + 1, len);

@@ -13,7 +13,8 @@
  * pattern or text, a null match array that would be written, and a
  * REG_STARTEND range that runs backwards give REG_INVARG; a record that
  * owns no expression gives REG_BADPAT from a search.  A failed compile,
- * refused arguments included, always leaves the record uncompiled.
+ * refused arguments included, always leaves the record uncompiled.  Under
+ * REG_NOSUB a search writes no entry at all, as POSIX has it.
  */
 #ifndef MORVIK_REGEX_SRC_POSIX_API_CORE_HPP
 #define MORVIK_REGEX_SRC_POSIX_API_CORE_HPP
@@ -202,13 +203,13 @@ int posix_exec(const Record* expression, const charT* buf, regsize_t n, Match* a
    if (expression->re_magic != magic)
       return REG_BADPAT;
    const expression_type& e = *static_cast<const expression_type*>(expression->guts);
-   // A null array can stand for "no entries" only where none would be
-   // written: under REG_NOSUB, and never when REG_STARTEND reads entry 0.
-   if (!array) {
-      if ((eflags & REG_STARTEND) || (n != 0 && (e.flags() & regbase::nosubs) == 0))
-         return REG_INVARG;
+   // Under REG_NOSUB the entries are not written, so the count is ignored;
+   // otherwise a null array can only stand for no entries.  REG_STARTEND
+   // reads entry 0 in every case.
+   if (e.flags() & regbase::nosubs)
       n = 0;
-   }
+   if (!array && ((eflags & REG_STARTEND) || n != 0))
+      return REG_INVARG;
 
    regex_constants::match_flag_type flags = regex_constants::match_default | expression->eflags;
    if (eflags & REG_NOTBOL)

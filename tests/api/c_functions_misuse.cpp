@@ -165,6 +165,9 @@ std::vector<row<charT> > table()
           return api::exec(&b.compiled, b.text.c_str(), 3, b.array, REG_STARTEND);
        },
        [](b_t& b) { return b.array[0].rm_so == -1 && b.array[1].rm_so == marker; }},
+      {"regexec: entries asked under REG_NOSUB are not written", 0,
+       [](b_t& b) -> long long { return api::exec(&b.nosub, b.text.c_str(), 3, b.array, 0); },
+       [](b_t& b) { return b.array_untouched(); }},
       {"regexec: no entries asked, with an array", 0,
        [](b_t& b) -> long long { return api::exec(&b.compiled, b.text.c_str(), 0, b.array, 0); },
        [](b_t& b) { return b.array_untouched(); }},
@@ -176,9 +179,14 @@ std::vector<row<charT> > table()
       {"regerror: a buffer of size 0", full,
        [](b_t& b) -> long long { return static_cast<long long>(api::error(REG_NOMATCH, nullptr, b.buffer, 0)); },
        [](b_t& b) { return b.buffer_untouched(); }},
-      {"regerror: a one-character buffer", full,
+      {"regerror: a one-character buffer gets the empty string", full,
        [](b_t& b) -> long long { return static_cast<long long>(api::error(REG_NOMATCH, nullptr, b.buffer, 1)); },
-       [](b_t& b) { return b.buffer_untouched(); }},
+       [](b_t& b) { return b.buffer_is_empty_string() && b.buffer[1] == charT('#'); }},
+      {"regerror: a buffer too small gets what fits", full,
+       [](b_t& b) -> long long { return static_cast<long long>(api::error(REG_NOMATCH, nullptr, b.buffer, 4)); },
+       [](b_t& b) {
+          return std::basic_string<charT>(b.buffer) == b.message.substr(0, 3) && b.buffer[4] == charT('#');
+       }},
       {"regerror: a record never compiled gives the default text", full,
        [](b_t& b) -> long long {
           std::vector<charT> big(200, charT('#'));
@@ -197,6 +205,12 @@ std::vector<row<charT> > table()
        [](b_t& b) { return b.buffer_is_empty_string(); }},
       {"regerror: REG_ATOI with a null record", 0,
        [](b_t& b) -> long long { return static_cast<long long>(api::error(REG_ATOI, nullptr, b.buffer, 8)); },
+       [](b_t& b) { return b.buffer_is_empty_string(); }},
+      {"regerror: REG_ATOI with no name at re_endp", 0,
+       [](b_t& b) -> long long {
+          b.fresh.re_endp = nullptr;
+          return static_cast<long long>(api::error(REG_ATOI, &b.fresh, b.buffer, 8));
+       },
        [](b_t& b) { return b.buffer_is_empty_string(); }},
 
       // regfree
