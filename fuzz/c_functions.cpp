@@ -6,12 +6,20 @@
  * number of match entries (bits 8-13) and two seeds for the REG_STARTEND
  * range (bits 16-23 and 24-31).  Mode bit 0 picks the wide set; bit 1
  * compiles a second time into the same record; bit 2 gives REG_PEND a null
- * end; bit 3 makes the REG_STARTEND range run backwards.  `start` places
- * the REG_PEND end inside the pattern.
+ * end; bit 3 makes the REG_STARTEND range run backwards; bit 4 passes a
+ * null match array with the count unchanged; bit 5 asks for the error
+ * texts with a null buffer and a size; bit 6 also makes the calls with a
+ * null record, pattern and text.  `start` places the REG_PEND end inside
+ * the pattern.
  *
  * Every call must return a code, never crash; a successful search must
- * report offsets inside the searched buffer, and -1 pairs past the groups;
- * the error texts must fit the buffer they were given and end in a NUL.
+ * report offsets inside the searched buffer, and -1 pairs past the groups,
+ * or under REG_NOSUB leave the array as it was;
+ * the error texts are cut to the buffer they were given and end in a NUL.
+ * Misuse must give the documented code: REG_INVARG for a null record,
+ * pattern or text, and for a null array that would be read or written
+ * (REG_STARTEND, or entries asked without REG_NOSUB); a null error buffer
+ * is a size query.
  *
  * The C functions follow the C runtime's locale, so this harness runs under
  * a Latin-1 one where the machine has it (the engine harnesses keep the "C"
@@ -21,8 +29,11 @@
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
 
+#include "../tests/support/c_api.hpp"
+
 #include <morvik/cregex.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -33,30 +44,8 @@ namespace {
 
 using namespace morvik;
 
-// The narrow and the wide set behind one name each.
-struct narrow_set {
-   typedef char     char_type;
-   typedef regex_tA record;
-   static int comp(record* r, const char* p, int f) { return regcompA(r, p, f); }
-   static int exec(const record* r, const char* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecA(r, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* r, char* b, regsize_t s) { return regerrorA(c, r, b, s); }
-   static void free(record* r) { regfreeA(r); }
-};
-
-struct wide_set {
-   typedef wchar_t  char_type;
-   typedef regex_tW record;
-   static int comp(record* r, const wchar_t* p, int f) { return regcompW(r, p, f); }
-   static int exec(const record* r, const wchar_t* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecW(r, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* r, wchar_t* b, regsize_t s) { return regerrorW(c, r, b, s); }
-   static void free(record* r) { regfreeW(r); }
-};
+typedef morvik_test::c_api<char>    narrow_set;
+typedef morvik_test::c_api<wchar_t> wide_set;
 
 // A NUL-terminated copy in a heap array of exactly that size.
 template <class charT>
@@ -67,18 +56,24 @@ morvik_fuzz::exact_buffer<charT> terminated(std::vector<charT> v)
 }
 
 template <class Set>
-void check_error_text(int code, const typename Set::record* r, std::size_t buf_size)
+void check_error_text(int code, const typename Set::record* r, std::size_t buf_size, bool null_buffer)
 {
    typedef typename Set::char_type charT;
    std::vector<charT> buf(buf_size == 0 ? 1 : buf_size, charT('#'));
    const std::size_t needed = Set::error(code, r, buf_size == 0 ? nullptr : buf.data(),
                                          static_cast<regsize_t>(buf_size));
-   if (needed == 0 || needed > buf_size || buf_size == 0)
+   if (null_buffer && Set::error(code, r, nullptr, static_cast<regsize_t>(buf_size)) != needed)
+      morvik_fuzz::finding("a null error buffer is no size query");
+   if (buf_size == 0)
       return;
+   // Always a string: the text cut to the buffer, or empty for an answer
+   // of 0.
    std::size_t len = 0;
    while (len < buf_size && buf[len] != charT(0))
       ++len;
-   if (len + 1 != needed)
+   if (len == buf_size)
+      morvik_fuzz::finding("error text without its NUL");
+   if (len != (needed == 0 ? 0 : std::min(needed, buf_size) - 1))
       morvik_fuzz::finding("error text length");
 }
 
@@ -115,11 +110,21 @@ void run(const morvik_fuzz::raw_input& in)
    int rc = Set::comp(&r, p.begin(), cflags);
    if (rc == 0 && (in.mode & 2))
       rc = Set::comp(&r, p.begin(), cflags);
-   check_error_text<Set>(rc, &r, (in.word1 >> 8) & 0x3F);
-   // REG_ATOI reads a name at re_endp, which the caller must then provide.
-   const int code = static_cast<int>(in.word1 >> 16);
-   if (code != REG_ATOI || r.re_endp)
-      check_error_text<Set>(code, &r, in.start);
+   const bool null_buffer = (in.mode & 32) != 0;
+   check_error_text<Set>(rc, &r, (in.word1 >> 8) & 0x3F, null_buffer);
+   // Any code, REG_ATOI with a null re_endp included (refused, not read).
+   check_error_text<Set>(static_cast<int>(in.word1 >> 16), &r, in.start, null_buffer);
+   if (in.mode & 64) {
+      typename Set::record other;
+      std::memset(&other, 0, sizeof other);
+      regmatch_t one[1];
+      if (Set::comp(nullptr, p.begin(), cflags) != REG_INVARG || Set::comp(&other, nullptr, cflags) != REG_INVARG ||
+          other.re_magic != 0 || Set::exec(nullptr, t.begin(), 1, one, 0) != REG_INVARG ||
+          Set::exec(&r, nullptr, 1, one, 0) != REG_INVARG)
+         morvik_fuzz::finding("a null record, pattern or text is not REG_INVARG");
+      Set::free(nullptr);
+      Set::free(&other);
+   }
    if (rc != 0) {
       Set::free(&r);
       return;
@@ -140,11 +145,23 @@ void run(const morvik_fuzz::raw_input& in)
    }
    // REG_STARTEND reads entry 0 even when n is 0.
    const bool need_array = n != 0 || (eflags & REG_STARTEND);
+   const bool null_array = (in.mode & 16) != 0 || !need_array;
+   const std::vector<regmatch_t> before = array;
    const int found =
-      Set::exec(&r, t.begin(), static_cast<regsize_t>(n), need_array ? array.data() : nullptr, eflags);
-   // Without REG_STARTEND the search stops at the first NUL of the text.
-   if (found == 0)
+      Set::exec(&r, t.begin(), static_cast<regsize_t>(n), null_array ? nullptr : array.data(), eflags);
+   const bool nosub = (cflags & REG_NOSUB) != 0;
+   if (null_array) {
+      const bool refused = (eflags & REG_STARTEND) || (n != 0 && !nosub);
+      if (refused != (found == REG_INVARG))
+         morvik_fuzz::finding("a null match array: wrong answer");
+   } else if (nosub) {
+      for (std::size_t i = 0; i < array.size(); ++i)
+         if (array[i].rm_so != before[i].rm_so || array[i].rm_eo != before[i].rm_eo)
+            morvik_fuzz::finding("an entry was written under REG_NOSUB");
+   } else if (found == 0) {
+      // Without REG_STARTEND the search stops at the first NUL of the text.
       check_offsets<Set>(array, n, r.re_nsub + 1, len);
+   }
    Set::free(&r);
    Set::free(&r);
 }

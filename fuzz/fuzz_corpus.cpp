@@ -251,6 +251,7 @@ int write_seeds(int argc, char** argv)
       {"$&$&", rc::format_literal},
    };
    std::size_t next_format = 0;
+   std::size_t next_misuse = 0;
 
    const std::string out = argv[2];
    corpus_writer engine(out + "/compile_match");
@@ -283,6 +284,14 @@ int write_seeds(int argc, char** argv)
       const std::uint32_t exec_word = (8u << 8) | (0u << 16) | (255u << 24);
       c_functions.add(morvik_fuzz::encode_input(static_cast<std::uint32_t>(compile_flags(c)), exec_word, 0, 0,
                                                 c.pattern, c.subject));
+      // One case in eight again with the misuse modes: a null match array
+      // (with and without REG_NOSUB), null error buffers, null arguments.
+      if (next_misuse++ % 8 == 0) {
+         const std::uint32_t flags = static_cast<std::uint32_t>(compile_flags(c));
+         c_functions.add(morvik_fuzz::encode_input(flags, exec_word, 0x70, 0, c.pattern, c.subject));
+         c_functions.add(
+            morvik_fuzz::encode_input(flags | morvik::REG_NOSUB, exec_word, 0x71, 0, c.pattern, c.subject));
+      }
       const auto& f = formats[next_format++ % (sizeof formats / sizeof formats[0])];
       search_all.add(morvik_fuzz::encode_input(o, f.flags, 0, 0, c.pattern, c.subject) + '\0' +
                      morvik_fuzz::encode_units(f.text));

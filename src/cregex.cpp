@@ -14,6 +14,9 @@
  *   object never takes them over (it converts them to plain copies).
  * - A string operation starts from empty `m`, so a failed one never reads
  *   the results of an earlier operation against the new text.
+ * - A null pattern, text, format, wildcard or callback is refused with
+ *   std::invalid_argument before the object is touched, so it keeps its
+ *   expression and its results.
  *
  * The file list is built before any file is opened: depth first, the
  * files of sub-directories ahead of the directory's own.  A directory
@@ -31,6 +34,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace morvik {
@@ -198,6 +202,16 @@ const char* end_of(const char* p)
    return p + std::strlen(p);
 }
 
+// Refuses a null pointer argument (a string or a callback).
+template <class P>
+void require_argument(P p, const char* message)
+{
+   if (!p)
+      throw std::invalid_argument(message);
+}
+
+const char* const null_pattern = "morvik::RegEx: the pattern is a null pointer";
+
 // The text after the last "/" of the wildcard: the name pattern applied in
 // every sub-directory.  (A wildcard directly under "/" also gives only its
 // name part, so no doubled separator appears in the paths.)
@@ -292,15 +306,16 @@ RegEx::~RegEx()
    delete pdata;
 }
 
-RegEx::RegEx(const char* c, bool icase) : pdata(new RegExData)
+RegEx::RegEx(const char* c, bool icase) : pdata(nullptr)
 {
+   re_detail::require_argument(c, re_detail::null_pattern);
+   std::unique_ptr<RegExData> data(new RegExData);
+   pdata = data.get();
    SetExpression(c, icase);
+   data.release();
 }
 
-RegEx::RegEx(const std::string& s, bool icase) : pdata(new RegExData)
-{
-   SetExpression(s.c_str(), icase);
-}
+RegEx::RegEx(const std::string& s, bool icase) : RegEx(s.c_str(), icase) {}
 
 RegEx& RegEx::operator=(const RegEx& that)
 {
@@ -320,6 +335,7 @@ RegEx& RegEx::operator=(const char* p)
 
 unsigned int RegEx::SetExpression(const char* p, bool icase)
 {
+   re_detail::require_argument(p, re_detail::null_pattern);
    const regex_constants::syntax_option_type f =
       icase ? regex_constants::normal | regex_constants::icase : regex_constants::normal;
    return pdata->e.set_expression(p, f);
@@ -344,6 +360,7 @@ std::size_t RegEx::Marks() const
 
 bool RegEx::Match(const char* p, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(p, "morvik::RegEx::Match: the text is a null pointer");
    RegExData& d = *pdata;
    re_detail::require_expression(d.e);
    d.t = RegExData::type_pc;
@@ -357,6 +374,7 @@ bool RegEx::Match(const char* p, regex_constants::match_flag_type flags)
 
 bool RegEx::Search(const char* p, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(p, "morvik::RegEx::Search: the text is a null pointer");
    RegExData& d = *pdata;
    re_detail::require_expression(d.e);
    d.t = RegExData::type_pc;
@@ -370,6 +388,8 @@ bool RegEx::Search(const char* p, regex_constants::match_flag_type flags)
 
 unsigned int RegEx::Grep(GrepCallback cb, const char* p, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(cb, "morvik::RegEx::Grep: the callback is a null pointer");
+   re_detail::require_argument(p, "morvik::RegEx::Grep: the text is a null pointer");
    RegExData& d = *pdata;
    re_detail::require_expression(d.e);
    d.t = RegExData::type_pc;
@@ -384,6 +404,7 @@ unsigned int RegEx::Grep(GrepCallback cb, const char* p, regex_constants::match_
 
 unsigned int RegEx::Grep(std::vector<std::string>& v, const char* p, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(p, "morvik::RegEx::Grep: the text is a null pointer");
    RegExData& d = *pdata;
    re_detail::require_expression(d.e);
    d.t = RegExData::type_pc;
@@ -398,6 +419,7 @@ unsigned int RegEx::Grep(std::vector<std::string>& v, const char* p, regex_const
 
 unsigned int RegEx::Grep(std::vector<unsigned int>& v, const char* p, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(p, "morvik::RegEx::Grep: the text is a null pointer");
    RegExData& d = *pdata;
    re_detail::require_expression(d.e);
    d.t = RegExData::type_pc;
@@ -423,6 +445,8 @@ std::string RegEx::Merge(const std::string& in, const std::string& fmt, bool cop
 
 std::string RegEx::Merge(const char* in, const char* fmt, bool copy, regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(in, "morvik::RegEx::Merge: the text is a null pointer");
+   re_detail::require_argument(fmt, "morvik::RegEx::Merge: the format is a null pointer");
    re_detail::require_expression(pdata->e);
    std::string result;
    if (!copy)
@@ -449,6 +473,8 @@ void RegEx::BuildFileList(std::list<std::string>& pl, const char* files, bool re
 unsigned int RegEx::GrepFiles(GrepFileCallback cb, const char* files, bool recurse,
                               regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(cb, "morvik::RegEx::GrepFiles: the callback is a null pointer");
+   re_detail::require_argument(files, "morvik::RegEx::GrepFiles: the wildcard is a null pointer");
    RegExData& d = *pdata;
    std::list<std::string> file_list;
    BuildFileList(file_list, files, recurse);
@@ -477,6 +503,8 @@ unsigned int RegEx::GrepFiles(GrepFileCallback cb, const char* files, bool recur
 unsigned int RegEx::FindFiles(FindFilesCallback cb, const char* files, bool recurse,
                               regex_constants::match_flag_type flags)
 {
+   re_detail::require_argument(cb, "morvik::RegEx::FindFiles: the callback is a null pointer");
+   re_detail::require_argument(files, "morvik::RegEx::FindFiles: the wildcard is a null pointer");
    RegExData& d = *pdata;
    std::list<std::string> file_list;
    BuildFileList(file_list, files, recurse);

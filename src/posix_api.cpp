@@ -2,15 +2,16 @@
  * The narrow POSIX-style functions: regcompA, regexecA, regfreeA (shared
  * with the wide set through posix_api_core.hpp) and regerrorA, which turns a
  * code into its message, a code into its symbolic name (REG_ITOA) or a name
- * into its code (REG_ATOI).  Every text is copied only when it fits the
- * caller's buffer with its terminator; the size it needs is returned anyway.
+ * into its code (REG_ATOI).  Every text is cut to the caller's buffer: as
+ * much as fits is copied, then a terminator, so the buffer always holds a
+ * string; the size the whole text needs is returned.
  */
 #include "posix_api_core.hpp"
 
 #include <morvik/regex/v4/cregex.hpp>
 #include <morvik/regex/v4/error_type.hpp>
-#include <morvik/regex/v4/regex_workaround.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,20 +32,31 @@ const char* const names[] = {
 };
 const int name_count = static_cast<int>(sizeof(names) / sizeof(names[0]));
 
-// Copies `text` into `buf` when it fits with its terminator; returns the
-// characters it needs, terminator included.
-std::size_t copy_if_fits(const char* text, char* buf, regsize_t buf_size)
+// Copies as much of `text` as fits into `buf`, and a terminator; returns
+// the characters the whole text needs, terminator included.
+std::size_t copy_cut(const char* text, char* buf, regsize_t buf_size)
 {
    const std::size_t needed = std::strlen(text) + 1;
-   if (needed <= buf_size)
-      std::memcpy(buf, text, needed);
+   if (buf_size) {
+      const std::size_t n = std::min<std::size_t>(needed, buf_size) - 1;
+      std::memcpy(buf, text, n);
+      buf[n] = 0;
+   }
    return needed;
+}
+
+// The answer "no text": an empty string where the buffer has room, and 0.
+std::size_t no_text(char* buf, regsize_t buf_size)
+{
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
 }
 
 // Copies the message of `code` (0 to 21) when it fits.
 std::size_t copy_message(int code, const regex_tA* e, char* buf, regsize_t buf_size)
 {
-   return copy_if_fits(re_detail::posix_error_text<char>(code, e, magic_value).c_str(), buf, buf_size);
+   return copy_cut(re_detail::posix_error_text<char>(code, e, magic_value).c_str(), buf, buf_size);
 }
 
 } // namespace
@@ -69,15 +81,19 @@ void MORVIK_REGEX_CCALL regfreeA(regex_tA* expression)
 
 size_t MORVIK_REGEX_CCALL regerrorA(int code, const regex_tA* e, char* buf, regsize_t buf_size)
 {
+   // A null buffer holds nothing, whatever size comes with it.
+   if (!buf)
+      buf_size = 0;
    if (code & REG_ITOA) {
       code &= ~REG_ITOA;
       if (code < 0 || code >= name_count)
-         return 0;
-      return copy_if_fits(names[code], buf, buf_size);
+         return no_text(buf, buf_size);
+      return copy_cut(names[code], buf, buf_size);
    }
    if (code == REG_ATOI) {
-      if (!e)
-         return 0;
+      // The name to look up is at re_endp, which must be there.
+      if (!e || !e->re_endp)
+         return no_text(buf, buf_size);
       int index = 0;
       for (int i = 0; i < name_count; ++i) {
          if (std::strcmp(e->re_endp, names[i]) == 0) {
@@ -87,14 +103,11 @@ size_t MORVIK_REGEX_CCALL regerrorA(int code, const regex_tA* e, char* buf, regs
       }
       char number[16];
       std::snprintf(number, sizeof(number), "%d", index);
-      return copy_if_fits(number, buf, buf_size);
+      return copy_cut(number, buf, buf_size);
    }
-   if (code >= 0 && code < name_count) {
+   if (code >= 0 && code < name_count)
       return copy_message(code, e, buf, buf_size);
-   }
-   if (buf_size)
-      buf[0] = 0;
-   return 0;
+   return no_text(buf, buf_size);
 }
 
 } // extern "C"

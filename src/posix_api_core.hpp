@@ -8,6 +8,13 @@
  * A record owns an expression exactly while its re_magic holds the set's
  * magic value; guts is never read otherwise.  Nothing here throws: every
  * exception is caught and turned into a code at this level.
+ *
+ * Misuse is refused before anything is read or written: a null record,
+ * pattern or text, a null match array that would be written, and a
+ * REG_STARTEND range that runs backwards give REG_INVARG; a record that
+ * owns no expression gives REG_BADPAT from a search.  A failed compile,
+ * refused arguments included, always leaves the record uncompiled.  Under
+ * REG_NOSUB a search writes no entry at all, as POSIX has it.
  */
 #ifndef MORVIK_REGEX_SRC_POSIX_API_CORE_HPP
 #define MORVIK_REGEX_SRC_POSIX_API_CORE_HPP
@@ -66,6 +73,8 @@ template <class charT, class Record>
 void posix_free(Record* expression, unsigned magic)
 {
    typedef typename posix_expression<charT>::type expression_type;
+   if (!expression)
+      return;
    if (expression->re_magic == magic && expression->guts)
       delete static_cast<expression_type*>(expression->guts);
    expression->re_magic = 0;
@@ -115,6 +124,12 @@ template <class charT, class Record>
 int posix_compile(Record* expression, const charT* ptr, int f, unsigned magic)
 {
    typedef typename posix_expression<charT>::type expression_type;
+   if (!expression)
+      return REG_INVARG;
+   if (!ptr) {
+      posix_free<charT>(expression, magic);
+      return REG_INVARG;
+   }
    if (expression->re_magic != magic) {
       expression->guts = new (std::nothrow) expression_type();
       if (!expression->guts)
@@ -193,10 +208,20 @@ template <class charT, class Record, class Match>
 int posix_exec(const Record* expression, const charT* buf, regsize_t n, Match* array, int eflags, unsigned magic)
 {
    typedef typename posix_expression<charT>::type expression_type;
+   if (!expression || !buf)
+      return REG_INVARG;
    // A record that owns no expression has nothing to search; success would
    // tell the caller to read offsets that were never written.
    if (expression->re_magic != magic)
       return REG_BADPAT;
+   const expression_type& e = *static_cast<const expression_type*>(expression->guts);
+   // Under REG_NOSUB the entries are not written, so the count is ignored;
+   // otherwise a null array can only stand for no entries.  REG_STARTEND
+   // reads entry 0 in every case.
+   if (e.flags() & regbase::nosubs)
+      n = 0;
+   if (!array && ((eflags & REG_STARTEND) || n != 0))
+      return REG_INVARG;
 
    regex_constants::match_flag_type flags = regex_constants::match_default | expression->eflags;
    if (eflags & REG_NOTBOL)
@@ -218,7 +243,6 @@ int posix_exec(const Record* expression, const charT* buf, regsize_t n, Match* a
    }
 
    try {
-      const expression_type& e = *static_cast<const expression_type*>(expression->guts);
       return posix_search(e, expression->re_nsub + 1, buf, first, last, flags, n, array);
    } catch (...) {
       return REG_E_UNKNOWN;

@@ -2,13 +2,14 @@
  * The wide POSIX-style functions: regcompW, regexecW, regfreeW (shared with
  * the narrow set through posix_api_core.hpp) and regerrorW.  regerrorW has
  * no REG_ATOI form; its messages are the narrow texts widened character by
- * character.  Texts are copied only when they fit with their terminator.
+ * character.  Texts are cut to the buffer as the narrow ones are.
  */
 #include "posix_api_core.hpp"
 
 #include <morvik/regex/v4/cregex.hpp>
 #include <morvik/regex/v4/error_type.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -29,29 +30,43 @@ const wchar_t* const wnames[] = {
 };
 const int name_count = static_cast<int>(sizeof(wnames) / sizeof(wnames[0]));
 
-std::size_t copy_if_fits(const wchar_t* text, wchar_t* buf, regsize_t buf_size)
+// As the narrow set: as much as fits, then a terminator; the size of the
+// whole text is returned.
+std::size_t copy_cut(const wchar_t* text, wchar_t* buf, regsize_t buf_size)
 {
    const std::size_t needed = std::wcslen(text) + 1;
-   if (needed <= buf_size)
-      std::wmemcpy(buf, text, needed);
-   return needed;
-}
-
-// Widens as bytes, so a text byte above 0x7F never becomes a negative
-// wchar_t on Linux.
-std::size_t copy_widened_if_fits(const char* text, wchar_t* buf, regsize_t buf_size)
-{
-   const std::size_t needed = std::strlen(text) + 1;
-   if (needed <= buf_size) {
-      for (std::size_t i = 0; i < needed; ++i)
-         buf[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+   if (buf_size) {
+      const std::size_t n = std::min<std::size_t>(needed, buf_size) - 1;
+      std::wmemcpy(buf, text, n);
+      buf[n] = 0;
    }
    return needed;
 }
 
+// The same, widening as bytes, so a text byte above 0x7F never becomes a
+// negative wchar_t on Linux.
+std::size_t copy_widened_cut(const char* text, wchar_t* buf, regsize_t buf_size)
+{
+   const std::size_t needed = std::strlen(text) + 1;
+   if (buf_size) {
+      const std::size_t n = std::min<std::size_t>(needed, buf_size) - 1;
+      for (std::size_t i = 0; i < n; ++i)
+         buf[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+      buf[n] = 0;
+   }
+   return needed;
+}
+
+std::size_t no_text(wchar_t* buf, regsize_t buf_size)
+{
+   if (buf_size)
+      buf[0] = 0;
+   return 0;
+}
+
 std::size_t copy_message(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
 {
-   return copy_widened_if_fits(re_detail::posix_error_text<wchar_t>(code, e, wmagic_value).c_str(), buf, buf_size);
+   return copy_widened_cut(re_detail::posix_error_text<wchar_t>(code, e, wmagic_value).c_str(), buf, buf_size);
 }
 
 } // namespace
@@ -76,18 +91,19 @@ void MORVIK_REGEX_CCALL regfreeW(regex_tW* expression)
 
 size_t MORVIK_REGEX_CCALL regerrorW(int code, const regex_tW* e, wchar_t* buf, regsize_t buf_size)
 {
+   // A null buffer holds nothing, whatever size comes with it.
+   if (!buf)
+      buf_size = 0;
    if (code & REG_ITOA) {
       code &= ~REG_ITOA;
       if (code < 0 || code >= name_count)
-         return 0;
-      return copy_if_fits(wnames[code], buf, buf_size);
+         return no_text(buf, buf_size);
+      return copy_cut(wnames[code], buf, buf_size);
    }
    // REG_ATOI (255) has no wide form and falls through as out of range.
    if (code >= 0 && code < name_count)
       return copy_message(code, e, buf, buf_size);
-   if (buf_size)
-      buf[0] = 0;
-   return 0;
+   return no_text(buf, buf_size);
 }
 
 } // extern "C"

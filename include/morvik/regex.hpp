@@ -20,6 +20,7 @@
 #include <morvik/regex/v4/perl_matcher.hpp>
 #include <morvik/regex/v4/primary_transform.hpp>
 #include <morvik/regex/v4/protected_call.hpp>
+#include <morvik/regex/v4/range_checks.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_format.hpp>
 #include <morvik/regex/v4/regex_grep.hpp>

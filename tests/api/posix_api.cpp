@@ -3,6 +3,7 @@
 // the regerror forms that differ are tested per set.
 #include <gtest/gtest.h>
 
+#include "c_api.hpp"
 #include "system_regex_names.hpp"
 #include "widen.hpp"
 
@@ -19,33 +20,7 @@
 namespace morvik {
 namespace {
 
-// The set of functions of one character type.
-template <class charT>
-struct c_api;
-
-template <>
-struct c_api<char> {
-   typedef regex_tA record;
-   static int comp(record* e, const char* p, int f) { return regcompA(e, p, f); }
-   static int exec(const record* e, const char* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecA(e, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* e, char* b, regsize_t n) { return regerrorA(c, e, b, n); }
-   static void free(record* e) { regfreeA(e); }
-};
-
-template <>
-struct c_api<wchar_t> {
-   typedef regex_tW record;
-   static int comp(record* e, const wchar_t* p, int f) { return regcompW(e, p, f); }
-   static int exec(const record* e, const wchar_t* b, regsize_t n, regmatch_t* a, int f)
-   {
-      return regexecW(e, b, n, a, f);
-   }
-   static std::size_t error(int c, const record* e, wchar_t* b, regsize_t n) { return regerrorW(c, e, b, n); }
-   static void free(record* e) { regfreeW(e); }
-};
+using morvik_test::c_api;
 
 // The text in the fixture's character type (bytes widened one for one, so
 // embedded NULs survive).
@@ -151,7 +126,9 @@ const exec_case exec_cases[] = {
    {"(a)(b)(c)", REG_EXTENDED, "abc", 0, "0,3 0,1 1,2 u"},
    {"abc", REG_EXTENDED, "abx", 0, "rc 1"},
    {"ABC", REG_EXTENDED | REG_ICASE, "xabcx", 0, "1,4 -1,-1 -1,-1 u"},
-   {"a(b)c", REG_EXTENDED | REG_NOSUB, "abc", 0, "0,3 -1,-1 -1,-1 u"},
+   // REG_NOSUB: a match is reported, the array is not written
+   {"a(b)c", REG_EXTENDED | REG_NOSUB, "abc", 0, "u u u u"},
+   {"a(b)c", REG_EXTENDED | REG_NOSUB, "abd", 0, "rc 1"},
    // REG_NOSPEC: the whole pattern is literal, in either base syntax
    {"a.c", REG_EXTENDED | REG_NOSPEC, "abc", 0, "rc 1"},
    {"a.c", REG_EXTENDED | REG_NOSPEC, "xa.c", 0, "1,4 -1,-1 -1,-1 u"},
@@ -411,12 +388,22 @@ TYPED_TEST(CApi, MessagesOfEveryCode)
    EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), brack) << "through the compiled expression's traits";
 }
 
-TYPED_TEST(CApi, ErrorTextIsWrittenOnlyWhenItFits)
+// A text too long for the buffer is cut: as much as fits, then a NUL, so a
+// caller printing the buffer reads a string; the full size is returned.
+TYPED_TEST(CApi, ErrorTextIsCutToTheBuffer)
 {
    TypeParam buf[16];
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(REG_NOMATCH, nullptr, buf, 8), 9u);
-   EXPECT_EQ(buf[0], TypeParam('#'));
+   EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "No matc");
+   EXPECT_EQ(buf[8], TypeParam('#')) << "nothing past the buffer's size";
+   std::fill(buf, buf + 16, TypeParam('#'));
+   EXPECT_EQ(TestFixture::api::error(REG_NOMATCH, nullptr, buf, 1), 9u);
+   EXPECT_EQ(buf[0], TypeParam(0)) << "one character: the empty string";
+   EXPECT_EQ(buf[1], TypeParam('#'));
+   std::fill(buf, buf + 16, TypeParam('#'));
+   EXPECT_EQ(TestFixture::api::error(REG_NOMATCH, nullptr, buf, 0), 9u);
+   EXPECT_EQ(buf[0], TypeParam('#')) << "size 0: nothing written";
    EXPECT_EQ(TestFixture::api::error(REG_NOMATCH, nullptr, buf, 9), 9u);
    EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "No match");
    EXPECT_EQ(TestFixture::api::error(REG_NOMATCH, nullptr, nullptr, 0), 9u) << "size query";
@@ -425,12 +412,12 @@ TYPED_TEST(CApi, ErrorTextIsWrittenOnlyWhenItFits)
    EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "REG_ERPAREN");
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(REG_ITOA | 16, nullptr, buf, 5), 12u);
-   EXPECT_EQ(buf[0], TypeParam('#'));
+   EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "REG_");
    EXPECT_EQ(TestFixture::api::error(REG_ITOA | REG_NOERROR, nullptr, buf, 16), 12u);
    EXPECT_EQ(narrow_of(std::basic_string<TypeParam>(buf)), "REG_NOERROR");
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(REG_ITOA | 22, nullptr, buf, 16), 0u);
-   EXPECT_EQ(buf[0], TypeParam('#'));
+   EXPECT_EQ(buf[0], TypeParam(0)) << "no name: an empty string";
 
    for (int code : {22, 99, 254, -2000}) {
       std::fill(buf, buf + 16, TypeParam('#'));
@@ -441,7 +428,7 @@ TYPED_TEST(CApi, ErrorTextIsWrittenOnlyWhenItFits)
    EXPECT_EQ(TestFixture::api::error(99, nullptr, nullptr, 0), 0u) << "nothing written into no buffer";
    std::fill(buf, buf + 16, TypeParam('#'));
    EXPECT_EQ(TestFixture::api::error(-1, nullptr, buf, 10), 0u);
-   EXPECT_EQ(buf[0], TypeParam('#')) << "-1 carries the REG_ITOA bit, and -257 names nothing";
+   EXPECT_EQ(buf[0], TypeParam(0)) << "-1 carries the REG_ITOA bit, and -257 names nothing";
 }
 
 TEST(RegErrorA, AtoiLooksUpSymbolicNames)
@@ -462,9 +449,15 @@ TEST(RegErrorA, AtoiLooksUpSymbolicNames)
    e.re_endp = "REG_E_UNKNOWN";
    std::memset(buf, '#', sizeof(buf));
    EXPECT_EQ(regerrorA(REG_ATOI, &e, buf, 2), 3u);
-   EXPECT_EQ(buf[0], '#') << "too small for 21 and its terminator";
+   EXPECT_STREQ(buf, "2") << "too small for 21 and its terminator: cut";
+   std::memset(buf, '#', sizeof(buf));
    EXPECT_EQ(regerrorA(REG_ATOI, nullptr, buf, sizeof(buf)), 0u);
-   EXPECT_EQ(buf[0], '#');
+   EXPECT_EQ(buf[0], '\0');
+   // No name at re_endp: refused, not read.
+   e.re_endp = nullptr;
+   std::memset(buf, '#', sizeof(buf));
+   EXPECT_EQ(regerrorA(REG_ATOI, &e, buf, sizeof(buf)), 0u);
+   EXPECT_EQ(buf[0], '\0');
 }
 
 TEST(RegErrorA, ItoaAndAtoiRoundTrip)
@@ -496,10 +489,9 @@ TEST(RegErrorW, LongestMessageIsWidenedWhole)
    const std::string expected = re_detail::get_default_error_string(regex_constants::error_complexity);
    ASSERT_EQ(regerrorW(REG_ECOMPLEXITY, nullptr, buf, 400), expected.size() + 1);
    EXPECT_EQ(std::wstring(buf), widen(expected));
-   buf[0] = L'#';
    EXPECT_EQ(regerrorW(REG_ECOMPLEXITY, nullptr, buf, static_cast<regsize_t>(expected.size())),
              expected.size() + 1);
-   EXPECT_EQ(buf[0], L'#');
+   EXPECT_EQ(std::wstring(buf), widen(expected.substr(0, expected.size() - 1))) << "cut by one character";
 }
 
 TEST(Constants, HaveTheirInterfaceValues)

@@ -30,6 +30,7 @@
 #include <morvik/regex/v4/perl_matcher_non_recursive.hpp>
 #include <morvik/regex/v4/primary_transform.hpp>
 #include <morvik/regex/v4/protected_call.hpp>
+#include <morvik/regex/v4/range_checks.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_format.hpp>
 #include <morvik/regex/v4/regex_grep.hpp>

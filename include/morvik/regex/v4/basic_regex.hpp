@@ -28,6 +28,7 @@
 #include <morvik/regex/v4/literal_scan.hpp>
 #include <morvik/regex/v4/lazy_dfa_cache.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
+#include <morvik/regex/v4/range_checks.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/regex_raw_buffer.hpp>
 #include <morvik/regex/v4/regex_traits.hpp>
@@ -247,7 +248,7 @@ public:
    basic_regex() {}
    explicit basic_regex(const charT* p, flag_type f = regex_constants::normal) { assign(p, f); }
    basic_regex(const charT* p1, const charT* p2, flag_type f = regex_constants::normal) { assign(p1, p2, f); }
-   basic_regex(const charT* p, size_type len, flag_type f) { assign(p, p + len, f); }
+   basic_regex(const charT* p, size_type len, flag_type f) { assign(p, len, f); }
    template <class ST, class SA>
    explicit basic_regex(const std::basic_string<charT, ST, SA>& s, flag_type f = regex_constants::normal)
    {
@@ -268,11 +269,20 @@ public:
    }
 
    basic_regex& assign(const basic_regex& that) { return *this = that; }
+   // A null pattern pointer, or a range that is none, throws
+   // std::invalid_argument (also from set_expression, whose status reports
+   // pattern errors only) and leaves the expression as it was.
    basic_regex& assign(const charT* p, flag_type f = regex_constants::normal)
    {
+      re_detail::require_string(p, "morvik::basic_regex: the pattern is a null pointer");
       return assign(p, p + traits::length(p), f);
    }
-   basic_regex& assign(const charT* p, size_type len, flag_type f) { return assign(p, p + len, f); }
+   basic_regex& assign(const charT* p, size_type len, flag_type f)
+   {
+      if (len)
+         re_detail::require_string(p, "morvik::basic_regex: the pattern is a null pointer");
+      return assign(p, len ? p + len : p, f);
+   }
    template <class ST, class SA>
    basic_regex& assign(const std::basic_string<charT, ST, SA>& s, flag_type f = regex_constants::normal)
    {
@@ -364,6 +374,7 @@ public:
 private:
    basic_regex& do_assign(const charT* p1, const charT* p2, flag_type f)
    {
+      re_detail::require_range(p1, p2, "morvik::basic_regex: the pattern range runs backwards or has one null end");
       std::shared_ptr<re_detail::basic_regex_implementation<charT, traits> > temp;
       if (!m_pimpl.get())
          temp.reset(new re_detail::basic_regex_implementation<charT, traits>());

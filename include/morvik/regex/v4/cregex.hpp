@@ -11,8 +11,9 @@
  * After the C part, C++ alone sees the RegEx class.
  *
  * Tested in tests/api/posix_api.cpp, tests/api/posix_api_mt.cpp,
- * tests/api/regex_class.cpp and tests/api/file_search.cpp; the shared core,
- * tests/unit/posix_api_core.cpp; as C99, tests/c/main.c.
+ * tests/api/regex_class.cpp and tests/api/file_search.cpp; misuse in
+ * tests/api/c_functions_misuse.cpp and tests/api/regex_class_misuse.cpp;
+ * the shared core, tests/unit/posix_api_core.cpp; as C99, tests/c/main.c.
  */
 #ifndef MORVIK_REGEX_V4_CREGEX_HPP
 #define MORVIK_REGEX_V4_CREGEX_HPP

@@ -144,6 +144,7 @@ public:
    {
       if (m_is_singular)
          raise_logic_error();
+      re_detail::require_range(i, j, "morvik::match_results: the group name runs backwards or has one null end");
       if (!m_named_subs)
          return m_null;
       re_detail::named_subexpressions::range_type r = m_named_subs->equal_range(i, j);
@@ -156,7 +157,7 @@ public:
    }
    const_reference named_subexpression(const char_type* name) const
    {
-      const char_type* end = name;
+      const char_type* end = re_detail::require_string(name, "morvik::match_results: the group name is a null pointer");
       while (*end)
          ++end;
       return named_subexpression(name, end);
@@ -174,6 +175,7 @@ public:
    {
       if (m_is_singular)
          raise_logic_error();
+      re_detail::require_range(i, j, "morvik::match_results: the group name runs backwards or has one null end");
       if (!m_named_subs)
          return -20;
       re_detail::named_subexpressions::range_type r = m_named_subs->equal_range(i, j);
@@ -235,6 +237,7 @@ public:
    {
       if (m_is_singular)
          raise_logic_error();
+      re_detail::require_string(fmt, "morvik::match_results::format: the format is a null pointer");
       const re_detail::format_functor_c_string<char_type> f(fmt);
       return f(*this, out, flags, e.get_traits());
    }

@@ -12,7 +12,7 @@
  *
  * Included by perl_matcher.hpp; not meant to be included on its own.
  *
- * Tested in with the rest of the matcher (see perl_matcher.hpp); the search
+ * Tested with the rest of the matcher (see perl_matcher.hpp); the search
  * drivers chiefly in tests/unit/matcher_programs.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PERL_MATCHER_COMMON_HPP

@@ -23,7 +23,7 @@
  *
  * Included by perl_matcher.hpp; not meant to be included on its own.
  *
- * Tested in with the rest of the matcher (see perl_matcher.hpp); the stack
+ * Tested with the rest of the matcher (see perl_matcher.hpp); the stack
  * and its limits chiefly in tests/unit/matcher_programs.cpp and
  * tests/unit/repeats_matching.cpp.
  */

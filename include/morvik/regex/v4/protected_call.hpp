@@ -3,7 +3,7 @@
  * work through a single virtual call.  Nothing in the library derives from
  * it or calls it; it is kept for clients built against it.
  *
- * Tested in only compiled, by tests/headers/every_header.cpp.
+ * Not tested beyond compiling: tests/headers/every_header.cpp.
  */
 #ifndef MORVIK_REGEX_V4_PROTECTED_CALL_HPP
 #define MORVIK_REGEX_V4_PROTECTED_CALL_HPP

@@ -29,6 +29,7 @@ template <class Predicate, class BidiIterator, class charT, class traits>
 unsigned int regex_grep(Predicate foo, BidiIterator first, BidiIterator last, const basic_regex<charT, traits>& e,
                         regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_range(first, last, "morvik::regex_grep: the text range runs backwards or has one null end");
    if (e.flags() & regex_constants::failbit)
       return 0;
    typedef match_results<BidiIterator> results_type;
@@ -67,6 +68,7 @@ template <class Predicate, class charT, class traits>
 inline unsigned int regex_grep(Predicate foo, const charT* str, const basic_regex<charT, traits>& e,
                                regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(str, "morvik::regex_grep: the text is a null pointer");
    return regex_grep(foo, str, str + traits::length(str), e, flags);
 }
 

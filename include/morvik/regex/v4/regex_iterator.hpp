@@ -106,6 +106,7 @@ public:
                   regex_constants::match_flag_type m = regex_constants::match_default)
       : pdata(new impl(&re, b, m))
    {
+      re_detail::require_range(a, b, "morvik::regex_iterator: the text range runs backwards or has one null end");
       if (!pdata->init(a))
          pdata.reset();
    }

@@ -24,6 +24,7 @@ bool regex_match(BidiIterator first, BidiIterator last, match_results<BidiIterat
                  const basic_regex<charT, traits>& e,
                  regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_range(first, last, "morvik::regex_match: the text range runs backwards or has one null end");
    re_detail::perl_matcher<BidiIterator, Allocator, traits> matcher(first, last, m, e, flags, first);
    return matcher.match();
 }
@@ -33,6 +34,7 @@ inline bool regex_match(const charT* str, match_results<const charT*, Allocator>
                         const basic_regex<charT, traits>& e,
                         regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(str, "morvik::regex_match: the text is a null pointer");
    return regex_match(str, str + traits::length(str), m, e, flags);
 }
 
@@ -64,6 +66,7 @@ template <class charT, class traits>
 inline bool regex_match(const charT* str, const basic_regex<charT, traits>& e,
                         regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(str, "morvik::regex_match: the text is a null pointer");
    return regex_match(str, str + traits::length(str), e, flags);
 }
 

@@ -48,6 +48,8 @@ OutputIterator regex_replace(OutputIterator out, BidirectionalIterator first, Bi
                              const basic_regex<charT, traits>& e, const charT* fmt,
                              regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_range(first, last, "morvik::regex_replace: the text range runs backwards or has one null end");
+   re_detail::require_string(fmt, "morvik::regex_replace: the format is a null pointer");
    regex_iterator<BidirectionalIterator, charT, traits> i(first, last, e, flags);
    const regex_iterator<BidirectionalIterator, charT, traits> j;
    const bool copy = (flags & regex_constants::format_no_copy) == 0;
@@ -84,6 +86,7 @@ std::basic_string<charT> regex_replace(const std::basic_string<charT>& s, const 
                                        const charT* fmt,
                                        regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(fmt, "morvik::regex_replace: the format is a null pointer");
    std::basic_string<charT> result;
    regex_replace(string_out_iterator<std::basic_string<charT> >(result), s.begin(), s.end(), e, fmt, flags);
    return result;

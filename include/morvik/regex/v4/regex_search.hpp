@@ -27,6 +27,8 @@ template <class BidiIterator, class Allocator, class charT, class traits>
 bool regex_search(BidiIterator first, BidiIterator last, match_results<BidiIterator, Allocator>& m,
                   const basic_regex<charT, traits>& e, regex_constants::match_flag_type flags, BidiIterator base)
 {
+   re_detail::require_range(first, last, "morvik::regex_search: the text range runs backwards or has one null end");
+   re_detail::require_range(base, first, "morvik::regex_search: the base lies after the start of the text");
    if (e.flags() & regex_constants::failbit)
       return false;
    re_detail::perl_matcher<BidiIterator, Allocator, traits> matcher(first, last, m, e, flags, base);
@@ -63,6 +65,7 @@ inline bool regex_search(const charT* str, match_results<const charT*, Allocator
                          const basic_regex<charT, traits>& e,
                          regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(str, "morvik::regex_search: the text is a null pointer");
    return regex_search(str, str + traits::length(str), m, e, flags);
 }
 
@@ -94,6 +97,7 @@ template <class charT, class traits>
 inline bool regex_search(const charT* str, const basic_regex<charT, traits>& e,
                          regex_constants::match_flag_type flags = regex_constants::match_default)
 {
+   re_detail::require_string(str, "morvik::regex_search: the text is a null pointer");
    return regex_search(str, str + traits::length(str), e, flags);
 }
 

@@ -1,11 +1,9 @@
 /*
- * Bounded string copies.  Every fixed-size buffer of the library (path
- * buffers of the file iterators, error-text buffers of the C functions) is
+ * Bounded string copies.  The path buffers of the file iterators are
  * written through these, so a too-long source is reported, never written
  * past the end.
  *
- * Tested in through its users: tests/unit/wildcard_listing.cpp (path
- * buffers), tests/api/posix_api.cpp (error-text buffers).
+ * Tested through its user, in tests/unit/wildcard_listing.cpp.
  */
 #ifndef MORVIK_REGEX_V4_REGEX_WORKAROUND_HPP
 #define MORVIK_REGEX_V4_REGEX_WORKAROUND_HPP

@@ -18,6 +18,8 @@
 #ifndef MORVIK_REGEX_V4_SUB_MATCH_HPP
 #define MORVIK_REGEX_V4_SUB_MATCH_HPP
 
+#include <morvik/regex/v4/range_checks.hpp>
+
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -26,18 +28,6 @@
 
 namespace morvik {
 namespace re_detail {
-
-// Whether [first, second) runs backwards.  Only random-access positions
-// can tell, and the matcher runs over nothing else.
-template <class It>
-inline bool is_reversed_range(const It& first, const It& second)
-{
-   if constexpr (std::is_base_of<std::random_access_iterator_tag,
-                                 typename std::iterator_traits<It>::iterator_category>::value)
-      return second < first;
-   else
-      return false;
-}
 
 // Whether an iterator type jumps in constant time.  The matcher also runs
 // over bidirectional positions (the UTF-8 decoding iterator), where every
