@@ -327,7 +327,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
       with_prefix += e.get_data().m_prefilter.length != 0;
       with_bytes += e.get_data().m_prefilter.set_size != 0;
       for (int t = 0; t < 4; ++t) {
-         const std::string text = random_text(r, r.below(70), "abcABab\n .");
+         const std::string text = random_text(r, r.below(70), "abcABab\n .\r\f");
          const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
          rc::match_flag_type f = flag_sets[r.below(sizeof(flag_sets) / sizeof(flag_sets[0]))];
          if (from == 0) // nothing before the text to look at
