@@ -165,8 +165,9 @@ TEST(LiteralPrefilter, WhatSealingLearns)
       {"a(?i)b", rc::perl, "aBb", "a"},
       {"ab", rc::perl | rc::icase, "AaBb", "Aa"},
       {"\\bfoo\\B", rc::perl, "foo", "f"},
-      {"(?=x)xy", rc::perl, "xy", ""}, // the start map gives up at look-arounds
-      {"(?<=q)xy", rc::perl, "xy", ""},
+      {"(?=x)xy", rc::perl, "xy", "x"}, // the start map looks past look-arounds
+      {"(?<=q)xy", rc::perl, "xy", "x"},
+      {"(?!b)[ab]", rc::perl, "", "ab"},
       {"ab*c", rc::perl, "a", "a"},
       {"abcdefghijklmnopqrstu", rc::perl, "abcdefghijklmnop", "a"},
       {"a|b", rc::perl, "", "ab"},
