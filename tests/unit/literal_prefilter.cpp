@@ -286,8 +286,9 @@ std::string via_wide(const std::wstring& text, std::size_t from, const morvik::w
 // Patterns whose starts the prefilters describe, and some they do not.
 std::string random_pattern(random_source& r)
 {
-   static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",
-                                       "(",    "(?:",   "^",    "\\<",   "(?i:", "\\A",   "(?<!c)"};
+   static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",  "(",
+                                       "(?:",  "^",     "\\<",   "(?i:", "\\A",   "(?<!c)", "\\w*", "[ab]+?",
+                                       ".*",   "a.",    "(c+)", "\\s?"};
    static const char* const lits[] = {"ab", "abc", "b", "aB", "ca", "abab", "c\\n", "a\\.", "ba"};
    static const char* const tails[] = {"",   "c*",  "(a|b)", "\\w+", ".",    "$",  "\\b", "(b)?",
                                        "\\1", "a+?", "[ab]",  "x?",  "\\Z", "|c", "|a+", ""};
