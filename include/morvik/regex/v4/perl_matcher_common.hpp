@@ -301,7 +301,7 @@ template <class BidiIterator, class Allocator, class traits>
 prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const literal_prefilter& f,
                                                                          unsigned char mask) const
 {
-   if (!contiguous_chars<BidiIterator>::value)
+   if (!start_scanner<BidiIterator>::worth_it(position, last))
       return scan_none;
    if (f.length && !(m_match_flags & regex_constants::match_partial))
       return scan_literal_prefix;
