@@ -75,6 +75,7 @@ MORVIK_LITERAL_BENCH(subtitles_literal, "opensubtitles-en-sampled.txt", "Sherloc
 MORVIK_LITERAL_BENCH(first_bytes_xyz, "sherlock.txt", "[XYZ][a-z]+", morvik::regex::perl);
 MORVIK_LITERAL_BENCH(word_then_literal, "sherlock.txt", "\\bWatson\\b", morvik::regex::perl);
 MORVIK_LITERAL_BENCH(names_alternation, "sherlock.txt", "Sherlock|Watson|Lestrade", morvik::regex::perl);
+MORVIK_LITERAL_BENCH(line_start, "sherlock.txt", "^Holmes", morvik::regex::perl);
 
 void BM_call_hit(benchmark::State& s) { one_call(s, "b", "abc"); }
 void BM_call_miss(benchmark::State& s) { one_call(s, "x", "abc"); }

@@ -165,8 +165,9 @@ TEST(LiteralPrefilter, WhatSealingLearns)
       {"a(?i)b", rc::perl, "aBb", "a"},
       {"ab", rc::perl | rc::icase, "AaBb", "Aa"},
       {"\\bfoo\\B", rc::perl, "foo", "f"},
-      {"(?=x)xy", rc::perl, "xy", ""}, // the start map gives up at look-arounds
-      {"(?<=q)xy", rc::perl, "xy", ""},
+      {"(?=x)xy", rc::perl, "xy", "x"}, // the start map looks past look-arounds
+      {"(?<=q)xy", rc::perl, "xy", "x"},
+      {"(?!b)[ab]", rc::perl, "", "ab"},
       {"ab*c", rc::perl, "a", "a"},
       {"abcdefghijklmnopqrstu", rc::perl, "abcdefghijklmnop", "a"},
       {"a|b", rc::perl, "", "ab"},
@@ -285,8 +286,9 @@ std::string via_wide(const std::wstring& text, std::size_t from, const morvik::w
 // Patterns whose starts the prefilters describe, and some they do not.
 std::string random_pattern(random_source& r)
 {
-   static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",
-                                       "(",    "(?:",   "^",    "\\<",   "(?i:", "\\A",   "(?<!c)"};
+   static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",  "(",
+                                       "(?:",  "^",     "\\<",   "(?i:", "\\A",   "(?<!c)", "\\w*", "[ab]+?",
+                                       ".*",   "a.",    "(c+)", "\\s?"};
    static const char* const lits[] = {"ab", "abc", "b", "aB", "ca", "abab", "c\\n", "a\\.", "ba"};
    static const char* const tails[] = {"",   "c*",  "(a|b)", "\\w+", ".",    "$",  "\\b", "(b)?",
                                        "\\1", "a+?", "[ab]",  "x?",  "\\Z", "|c", "|a+", ""};
@@ -327,7 +329,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
       with_prefix += e.get_data().m_prefilter.length != 0;
       with_bytes += e.get_data().m_prefilter.set_size != 0;
       for (int t = 0; t < 4; ++t) {
-         const std::string text = random_text(r, r.below(70), "abcABab\n .");
+         const std::string text = random_text(r, r.below(120), "abcABab\n .\r\f");
          const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
          rc::match_flag_type f = flag_sets[r.below(sizeof(flag_sets) / sizeof(flag_sets[0]))];
          if (from == 0) // nothing before the text to look at
@@ -352,28 +354,32 @@ TEST(LiteralPrefilter, CandidatesAtTheEdges)
 {
    struct {
       const char*         pattern;
-      const char*         text;
+      const char*         text; // '|': 40 bytes of filler
       rc::match_flag_type flags;
       const char*         expected; // entry 0 of the first search, "p" when partial
    } cases[] = {
-      {"abc", "abcxx", rc::match_default, "0,3"},
-      {"abc", "xxabc", rc::match_default, "2,5"},
-      {"abc", "xxab", rc::match_default, "none"},
-      {"abc", "xxab", rc::match_partial, "2,4p"},   // only part of the literal fits
-      {"abc", "xxa", rc::match_partial, "2,3p"},
-      {"(?i)abc", "xxAB", rc::match_partial, "2,4p"},
-      {"abc", "abcab", rc::match_partial, "0,3"},
-      {"\\babc", "xabc abc", rc::match_default, "5,8"},
-      {"\\babc", "abc", rc::match_prev_avail, "none"}, // the text before is 'x'
-      {"[xyz]", "----z", rc::match_default, "4,5"},
+      {"abc", "abc|", rc::match_default, "0,3"},
+      {"abc", "|abc", rc::match_default, "40,43"},
+      {"abc", "|ab", rc::match_default, "none"},
+      {"abc", "|ab", rc::match_partial, "40,42p"}, // only part of the literal fits
+      {"abc", "|a", rc::match_partial, "40,41p"},
+      {"(?i)abc", "|AB", rc::match_partial, "40,42p"},
+      {"abc", "abc|ab", rc::match_partial, "0,3"},
+      {"\\babc", "xabc|abc", rc::match_default, "44,47"},
+      {"\\babc", "abc|", rc::match_prev_avail, "none"}, // the text before is 'x'
+      {"[xyz]", "|z", rc::match_default, "40,41"},
       {"[xyz]", "", rc::match_default, "none"},
-      {"a+b", "aaac", rc::match_partial, "none"},
-      {"a+b", "caaa", rc::match_partial, "1,4p"},
+      {"a+b", "aaac|", rc::match_partial, "none"},
+      {"a+b", "c|aaa", rc::match_partial, "41,44p"},
    };
    for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.pattern) + " on " + c.text);
       const morvik::regex e(c.pattern);
-      const std::string text = c.text;
+      // Long enough for the scans: '|' stands for 40 bytes of filler.
+      std::string text = c.text;
+      const std::size_t bar = text.find('|');
+      if (bar != std::string::npos)
+         text.replace(bar, 1, std::string(40, '-'));
       // match_prev_avail looks at the byte before the range: start at 1.
       const std::size_t from = (c.flags & rc::match_prev_avail) ? 1 : 0;
       const std::string whole = "x" + text;

@@ -1113,6 +1113,14 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
             via_jump = false;
             continue;
          }
+         // A look-around consumes nothing: what follows it decides the
+         // first character (the assertion can only rule more out).
+         if (static_cast<re_brace*>(state)->index == group_assert_positive ||
+             static_cast<re_brace*>(state)->index == group_assert_negative) {
+            state = node_after_assertion(state);
+            via_jump = false;
+            continue;
+         }
          break;
       case syntax_element_endmark: {
          const re_brace* b = static_cast<re_brace*>(state);

@@ -102,10 +102,14 @@ enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix };
 // for the others the search never asks.
 template <class It, bool = contiguous_chars<It>::value>
 struct start_scanner {
+   static bool worth_it(It, It) { return false; }
    static It next(It position, It, const literal_prefilter&, prefilter_scan) { return position; }
 };
 template <class It>
 struct start_scanner<It, true> {
+   // Below a vector's width a call into the scans costs more than the
+   // map loop it replaces.
+   static bool worth_it(It position, It last) { return last - position >= 32; }
    static It next(It position, It last, const literal_prefilter& f, prefilter_scan scan)
    {
       if (position == last)

@@ -574,12 +574,15 @@ private:
    bool unwind_recursion_pop(bool);
    bool unwind_case(bool);
 
-   // Takes the first stack block for one call and gives it back on every
-   // exit; the sentinel at its top ends every unwinding.
+   // The first stack block of one call: taken by the call's first attempt
+   // (`take`; a search that finds no candidate never locks the block
+   // cache) and given back on every exit.  The sentinel at its top ends
+   // every unwinding.
    struct save_state_init {
       saved_state** stack; // the matcher's m_stack_base
       save_state_init(saved_state** base, saved_state** end);
       ~save_state_init();
+      static void take(saved_state** base, saved_state** end);
       save_state_init(const save_state_init&) = delete;
       save_state_init& operator=(const save_state_init&) = delete;
    };

@@ -333,6 +333,8 @@ void perl_matcher<BidiIterator, Allocator, traits>::unwind_all()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_prefix()
 {
+   if (!m_stack_base)
+      save_state_init::take(&m_stack_base, &m_backup_state);
    m_has_partial_match = false;
    m_has_found_match = false;
    pstate = re.get_first_state();
@@ -391,7 +393,7 @@ template <class BidiIterator, class Allocator, class traits>
 prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const literal_prefilter& f,
                                                                          unsigned char mask) const
 {
-   if (!contiguous_chars<BidiIterator>::value)
+   if (!start_scanner<BidiIterator>::worth_it(position, last))
       return scan_none;
    if (f.length && !(m_match_flags & regex_constants::match_partial))
       return scan_literal_prefix;
@@ -437,9 +439,14 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
    if ((m_match_flags & regex_constants::match_single_line) &&
        !(m_match_flags & regex_constants::match_partial) && (std::distance(backstop, search_base) >= 0))
       return false;
+   // Narrow separators are these three bytes; contiguous text is scanned.
+   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}};
    while (position != last) {
-      while ((position != last) && !is_separator(*position))
-         ++position;
+      if (contiguous_chars<BidiIterator>::value)
+         position = start_scanner<BidiIterator>::next(position, last, separators, scan_first_bytes);
+      else
+         while ((position != last) && !is_separator(*position))
+            ++position;
       if (position == last)
          return false;
       ++position;

@@ -142,6 +142,13 @@ perl_matcher<BidiIterator, Allocator, traits>::save_state_init::save_state_init(
                                                                                 saved_state** end)
    : stack(base)
 {
+   *base = nullptr;
+   *end = nullptr;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::save_state_init::take(saved_state** base, saved_state** end)
+{
    static_assert(record_alignment<BidiIterator, results_type>::value <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                  "stack records need more alignment than a heap block gives");
    static_assert(slot_size<saved_recursion<results_type> >() + slot_size<saved_extra_block>() <= mem_block_size,
@@ -154,7 +161,8 @@ perl_matcher<BidiIterator, Allocator, traits>::save_state_init::save_state_init(
 template <class BidiIterator, class Allocator, class traits>
 perl_matcher<BidiIterator, Allocator, traits>::save_state_init::~save_state_init()
 {
-   put_mem_block(*stack);
+   if (*stack)
+      put_mem_block(*stack);
    *stack = nullptr;
 }
 
