@@ -38,6 +38,7 @@
 
 #include <morvik/regex/v4/basic_regex.hpp>
 #include <morvik/regex/v4/lazy_dfa_cache.hpp>
+#include <morvik/regex/v4/literal_scan.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>
@@ -470,17 +471,33 @@ template <class BidiIterator, class charT, class traits>
 lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
                               bool anchored, bool whole, BidiIterator from, BidiIterator last,
                               BidiIterator backstop, BidiIterator search_base, const unsigned char* start_map,
-                              unsigned char mask, bool empty, BidiIterator& earliest)
+                              unsigned char mask, bool empty, BidiIterator& earliest,
+                              const literal_prefilter* filter = nullptr, prefilter_scan scan = scan_none)
 {
    typedef typename std::make_unsigned<charT>::type unit;
    if (anchored)
       start_map = nullptr;
+   // The next position from j on that the start map admits; where the
+   // search's own literal scan applies it jumps there (a vector scan, then
+   // the map decides), as the backtracker's restart loop does.
+   const auto next_start = [&](BidiIterator j) {
+      if (scan != scan_none) {
+         for (;;) {
+            j = start_scanner<BidiIterator>::next(j, last, *filter, scan);
+            if (j == last || (start_map[static_cast<unit>(*j)] & mask))
+               return j;
+            ++j;
+         }
+      }
+      while (j != last && static_cast<unit>(*j) <= 0xFFu && !(start_map[static_cast<unit>(*j)] & mask))
+         ++j;
+      return j;
+   };
    // Up to the first position where a match may start nothing is alive: a
    // text without one is answered as the backtracker's own loop answers it,
    // before any cache is taken.
    if (start_map) {
-      while (from != last && static_cast<unit>(*from) <= 0xFFu && !(start_map[static_cast<unit>(*from)] & mask))
-         ++from;
+      from = next_start(from);
       if (from == last && !empty)
          return lazy_dfa_no_match;
    }
@@ -521,9 +538,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    std::string next_key;
    for (BidiIterator i = from;; ++i, ++scanned) {
       if (start_map && c.no_threads[static_cast<std::size_t>(s)] && i != last) {
-         BidiIterator j = i;
-         while (j != last && static_cast<unit>(*j) <= 0xFFu && !(start_map[static_cast<unit>(*j)] & mask))
-            ++j;
+         BidiIterator j = next_start(i);
          if (j != i) {
             i = j;
             --j;

@@ -305,9 +305,14 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
    unsigned char mask = 0;
    bool leading_empty = false;
    const unsigned char* start_map = search_start_map(re, mask, leading_empty);
+   // The literal scans that find_restart_any skips by serve the DFA's
+   // skipping too, for the same searches.
+   const prefilter_scan scan = (!anchored && start_map && re.get_restart_type() == regbase::restart_any)
+                                  ? choose_scan(d.m_prefilter, mask)
+                                  : scan_none;
    BidiIterator earliest = position;
    const lazy_dfa_answer r = lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base,
-                                           start_map, mask, re.can_be_null(), earliest);
+                                           start_map, mask, re.can_be_null(), earliest, &d.m_prefilter, scan);
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
