@@ -135,6 +135,10 @@ __attribute__((target("avx2"))) const unsigned char* any_byte_avx2(const unsigne
          return p + lowest_bit(bits);
       p += 32;
    }
+   // The tail runs in SSE2 code: leaving the upper halves dirty would make
+   // every SSE instruction there pay for a state transition (GCC 12 drops
+   // its own vzeroupper before this tail call).
+   _mm256_zeroupper();
    return any_byte_sse2(p, last, bytes, n);
 }
 
@@ -185,6 +189,10 @@ __attribute__((target("avx2"))) const unsigned char* prefix_avx2(const unsigned 
       }
       p += 32;
    }
+   // The tail runs in SSE2 code: leaving the upper halves dirty would make
+   // every SSE instruction there pay for a state transition (GCC 12 drops
+   // its own vzeroupper before this tail call).
+   _mm256_zeroupper();
    return prefix_sse2(p, end, f);
 }
 
