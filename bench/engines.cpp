@@ -70,7 +70,7 @@ public:
    virtual bool search(const std::string& text, std::size_t from, std::size_t& begin, std::size_t& end) = 0;
 };
 
-struct pattern_spec {
+struct pattern_def {
    std::string pattern;
    bool icase;
    bool multiline;
@@ -81,14 +81,14 @@ public:
    virtual ~engine() = default;
    virtual const char* name() const = 0;
    // Null with `why` set when the engine cannot take the pattern.
-   virtual std::unique_ptr<searcher> compile(const pattern_spec& p, std::string& why) const = 0;
+   virtual std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const = 0;
 };
 
 // --------------------------------------------------------------- morvik
 
 class morvik_searcher : public searcher {
 public:
-   explicit morvik_searcher(const pattern_spec& p)
+   explicit morvik_searcher(const pattern_def& p)
        : m_re(p.pattern, morvik::regex::perl | (p.icase ? morvik::regex::icase : morvik::regex::normal) |
                              (p.multiline ? morvik::regex::normal : morvik::regex::no_mod_m))
    {
@@ -111,7 +111,7 @@ private:
 class morvik_engine : public engine {
 public:
    const char* name() const override { return "morvik"; }
-   std::unique_ptr<searcher> compile(const pattern_spec& p, std::string& why) const override
+   std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
       try {
          return std::unique_ptr<searcher>(new morvik_searcher(p));
@@ -179,7 +179,7 @@ class pcre2_engine : public engine {
 public:
    explicit pcre2_engine(bool jit) : m_jit(jit) {}
    const char* name() const override { return m_jit ? "PCRE2 JIT" : "PCRE2 interp"; }
-   std::unique_ptr<searcher> compile(const pattern_spec& p, std::string& why) const override
+   std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
       int error = 0;
       PCRE2_SIZE offset = 0;
@@ -229,7 +229,7 @@ private:
 class re2_engine : public engine {
 public:
    const char* name() const override { return "RE2"; }
-   std::unique_ptr<searcher> compile(const pattern_spec& p, std::string& why) const override
+   std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
       // Bytes, as the other engines see them: no UTF-8 decoding.
       re2::RE2::Options o;
@@ -274,7 +274,7 @@ private:
 class std_engine : public engine {
 public:
    const char* name() const override { return "std::regex"; }
-   std::unique_ptr<searcher> compile(const pattern_spec& p, std::string& why) const override
+   std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
       auto f = std::regex::ECMAScript;
       if (p.icase)
@@ -304,7 +304,7 @@ std::size_t count_all(searcher& s, const std::string& text)
 
 struct text_case {
    const char* label;
-   pattern_spec spec;
+   pattern_def def;
    const char* text; // a file of the benchmark data
 };
 
@@ -344,7 +344,7 @@ const std::vector<text_case>& text_cases()
 // matches, and every way of splitting it between the nested repeats is
 // tried before the attempt fails.
 struct blowup_case {
-   pattern_spec spec;
+   pattern_def def;
    const char* unit; // the text repeats this, then ends in "!"
 };
 
@@ -672,10 +672,10 @@ int main(int argc, char** argv)
           ->Repetitions(opt.reps)
           ->ReportAggregatesOnly(true);
    };
-   auto try_slot = [&](slot& sl, const engine& e, const pattern_spec& spec, const std::string& text,
+   auto try_slot = [&](slot& sl, const engine& e, const pattern_def& def, const std::string& text,
                        const std::string& name) {
       std::string why;
-      sl.s = e.compile(spec, why);
+      sl.s = e.compile(def, why);
       if (!sl.s) {
          sl.t.outcome = trial::unsupported;
          sl.t.note = why;
@@ -696,12 +696,12 @@ int main(int argc, char** argv)
       if (!case_wanted[i])
          continue;
       for (std::size_t e = 0; e < engines.size(); ++e)
-         try_slot(case_slots[i][e], *engines[e], cases[i].spec, texts[cases[i].text],
+         try_slot(case_slots[i][e], *engines[e], cases[i].def, texts[cases[i].text],
                   "count/" + std::to_string(i) + "/" + engines[e]->name());
    }
 
    // The fixed cost of one call: a literal over a short text.
-   const pattern_spec call_spec = {"Holmes", false, false};
+   const pattern_def call_spec = {"Holmes", false, false};
    static const std::string call_miss = "My dear Watson, you see but you do not observe.";
    static const std::string call_hit = "My dear Watson, said Sherlock Holmes, you see.";
    std::vector<std::unique_ptr<searcher>> call_searchers(engines.size());
@@ -730,17 +730,17 @@ int main(int argc, char** argv)
    // allocates once for its searches.
    std::vector<std::size_t> compiled_count(engines.size());
    for (std::size_t e = 0; e < engines.size(); ++e) {
-      std::vector<const pattern_spec*> accepted;
+      std::vector<const pattern_def*> accepted;
       for (std::size_t i = 0; i < cases.size(); ++i)
          if (case_wanted[i] && case_slots[i][e].s)
-            accepted.push_back(&cases[i].spec);
+            accepted.push_back(&cases[i].def);
       compiled_count[e] = accepted.size();
       const engine* en = engines[e].get();
       benchmark::RegisterBenchmark(("compile/" + std::string(en->name())).c_str(),
                                    [en, accepted](benchmark::State& state) {
                                       std::string why;
                                       for (auto _ : state) {
-                                         for (const pattern_spec* p : accepted) {
+                                         for (const pattern_def* p : accepted) {
                                             std::unique_ptr<searcher> s = en->compile(*p, why);
                                             benchmark::DoNotOptimize(s.get());
                                          }
@@ -776,7 +776,7 @@ int main(int argc, char** argv)
                   continue;
                }
             }
-            try_slot(blowup_slots[k][e], *engines[e], blowups[i].spec, blowup_texts[k],
+            try_slot(blowup_slots[k][e], *engines[e], blowups[i].def, blowup_texts[k],
                      "blowup/" + std::to_string(k) + "/" + engines[e]->name());
          }
       }
@@ -812,10 +812,10 @@ int main(int argc, char** argv)
          continue;
       const auto& sl = case_slots[i];
       const text_case& c = cases[i];
-      std::string pattern = c.spec.pattern;
-      if (c.spec.icase)
+      std::string pattern = c.def.pattern;
+      if (c.def.icase)
          pattern = "(?i)" + pattern;
-      if (c.spec.multiline)
+      if (c.def.multiline)
          pattern = "(?m)" + pattern;
       // The reference count: the JIT's, else ours.
       std::size_t reference = sl[0].t.count;
@@ -934,7 +934,7 @@ int main(int argc, char** argv)
    for (std::size_t i = 0; i < blowups.size(); ++i) {
       for (std::size_t z = 0; z < n_sizes; ++z) {
          const std::size_t k = i * n_sizes + z;
-         std::cout << "| `" << escape_cell(blowups[i].spec.pattern) << "` | `" << blowups[i].unit << "`… | "
+         std::cout << "| `" << escape_cell(blowups[i].def.pattern) << "` | `" << blowups[i].unit << "`… | "
                    << blowup_sizes[z] / 1000 << " KB |";
          for (std::size_t c = 0; c < n_columns; ++c) {
             const int e = column_engine[c];

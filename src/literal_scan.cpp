@@ -102,19 +102,47 @@ inline unsigned lowest_bit(unsigned bits)
 
 #if defined(MORVIK_REGEX_X86_SIMD)
 
+// Each scan takes `floor`, the start of the whole range: a tail shorter
+// than a vector is read as the last full vector of the range, which may
+// reach back before `p` (its lanes there were rejected already and are
+// masked off), so only ranges shorter than one vector end in a plain loop.
+// `skip` is then the count of lanes to mask; the loops below step to that
+// last vector once and stop after it.
+inline bool step_to_tail(const unsigned char*& p, const unsigned char* end, const unsigned char* floor,
+                         std::ptrdiff_t width, unsigned& skip)
+{
+   skip = 0;
+   if (end - p >= width)
+      return true;
+   if (p == end || end - floor < width)
+      return false;
+   skip = static_cast<unsigned>(width - (end - p));
+   p = end - width;
+   return true;
+}
+
+inline unsigned lanes_from(unsigned bits, unsigned skip)
+{
+   return skip ? bits & ~((1u << skip) - 1u) : bits;
+}
+
 __attribute__((target("sse2"))) const unsigned char* any_byte_sse2(const unsigned char* p, const unsigned char* last,
-                                                                  const unsigned char* bytes, unsigned n)
+                                                                  const unsigned char* bytes, unsigned n,
+                                                                  const unsigned char* floor)
 {
    const __m128i a = _mm_set1_epi8(static_cast<char>(bytes[0]));
    const __m128i b = _mm_set1_epi8(static_cast<char>(bytes[n > 1 ? 1 : 0]));
    const __m128i c = _mm_set1_epi8(static_cast<char>(bytes[n > 2 ? 2 : 0]));
-   while (last - p >= 16) {
+   unsigned skip;
+   while (step_to_tail(p, last, floor, 16, skip)) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i hit =
          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), _mm_cmpeq_epi8(v, c));
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      const unsigned bits = lanes_from(static_cast<unsigned>(_mm_movemask_epi8(hit)), skip);
       if (bits)
          return p + lowest_bit(bits);
+      if (skip)
+         return last;
       p += 16;
    }
    return any_byte_plain(p, last, bytes, n);
@@ -123,45 +151,52 @@ __attribute__((target("sse2"))) const unsigned char* any_byte_sse2(const unsigne
 __attribute__((target("avx2"))) const unsigned char* any_byte_avx2(const unsigned char* p, const unsigned char* last,
                                                                   const unsigned char* bytes, unsigned n)
 {
+   const unsigned char* floor = p;
    const __m256i a = _mm256_set1_epi8(static_cast<char>(bytes[0]));
    const __m256i b = _mm256_set1_epi8(static_cast<char>(bytes[n > 1 ? 1 : 0]));
    const __m256i c = _mm256_set1_epi8(static_cast<char>(bytes[n > 2 ? 2 : 0]));
-   while (last - p >= 32) {
+   unsigned skip;
+   while (step_to_tail(p, last, floor, 32, skip)) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
       const __m256i hit = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, a), _mm256_cmpeq_epi8(v, b)),
                                           _mm256_cmpeq_epi8(v, c));
-      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+      const unsigned bits = lanes_from(static_cast<unsigned>(_mm256_movemask_epi8(hit)), skip);
       if (bits)
          return p + lowest_bit(bits);
+      if (skip)
+         return last;
       p += 32;
    }
    // The tail runs in SSE2 code: leaving the upper halves dirty would make
    // every SSE instruction there pay for a state transition (GCC 12 drops
    // its own vzeroupper before this tail call).
    _mm256_zeroupper();
-   return any_byte_sse2(p, last, bytes, n);
+   return any_byte_sse2(p, last, bytes, n, floor);
 }
 
 // Sixteen candidates at once: the bytes at the two rare positions of each
 // are compared, and only where both fit is the whole prefix checked.
 __attribute__((target("sse2"))) const unsigned char* prefix_sse2(const unsigned char* p, const unsigned char* end,
-                                                                const literal_prefilter& f)
+                                                                const literal_prefilter& f,
+                                                                const unsigned char* floor)
 {
    const unsigned r0 = f.rare[0], r1 = f.rare[1];
    const __m128i lo0 = _mm_set1_epi8(static_cast<char>(f.lo[r0])), hi0 = _mm_set1_epi8(static_cast<char>(f.hi[r0]));
    const __m128i lo1 = _mm_set1_epi8(static_cast<char>(f.lo[r1])), hi1 = _mm_set1_epi8(static_cast<char>(f.hi[r1]));
-   while (end - p >= 16) {
+   unsigned skip;
+   while (step_to_tail(p, end, floor, 16, skip)) {
       const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + r0));
       const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + r1));
       const __m128i m0 = _mm_or_si128(_mm_cmpeq_epi8(v0, lo0), _mm_cmpeq_epi8(v0, hi0));
       const __m128i m1 = _mm_or_si128(_mm_cmpeq_epi8(v1, lo1), _mm_cmpeq_epi8(v1, hi1));
-      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(m0, m1)));
-      while (bits) {
+      unsigned bits = lanes_from(static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(m0, m1))), skip);
+      for (; bits; bits &= bits - 1) {
          const unsigned k = lowest_bit(bits);
          if (prefix_at(p + k, f))
             return p + k;
-         bits &= bits - 1;
       }
+      if (skip)
+         return end;
       p += 16;
    }
    return prefix_plain(p, end, f);
@@ -170,30 +205,33 @@ __attribute__((target("sse2"))) const unsigned char* prefix_sse2(const unsigned 
 __attribute__((target("avx2"))) const unsigned char* prefix_avx2(const unsigned char* p, const unsigned char* end,
                                                                 const literal_prefilter& f)
 {
+   const unsigned char* floor = p;
    const unsigned r0 = f.rare[0], r1 = f.rare[1];
    const __m256i lo0 = _mm256_set1_epi8(static_cast<char>(f.lo[r0]));
    const __m256i hi0 = _mm256_set1_epi8(static_cast<char>(f.hi[r0]));
    const __m256i lo1 = _mm256_set1_epi8(static_cast<char>(f.lo[r1]));
    const __m256i hi1 = _mm256_set1_epi8(static_cast<char>(f.hi[r1]));
-   while (end - p >= 32) {
+   unsigned skip;
+   while (step_to_tail(p, end, floor, 32, skip)) {
       const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r0));
       const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r1));
       const __m256i m0 = _mm256_or_si256(_mm256_cmpeq_epi8(v0, lo0), _mm256_cmpeq_epi8(v0, hi0));
       const __m256i m1 = _mm256_or_si256(_mm256_cmpeq_epi8(v1, lo1), _mm256_cmpeq_epi8(v1, hi1));
-      unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(m0, m1)));
-      while (bits) {
+      unsigned bits = lanes_from(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(m0, m1))), skip);
+      for (; bits; bits &= bits - 1) {
          const unsigned k = lowest_bit(bits);
          if (prefix_at(p + k, f))
             return p + k;
-         bits &= bits - 1;
       }
+      if (skip)
+         return end;
       p += 32;
    }
    // The tail runs in SSE2 code: leaving the upper halves dirty would make
    // every SSE instruction there pay for a state transition (GCC 12 drops
    // its own vzeroupper before this tail call).
    _mm256_zeroupper();
-   return prefix_sse2(p, end, f);
+   return prefix_sse2(p, end, f, floor);
 }
 
 enum simd_level { simd_none, simd_sse2, simd_avx2 };
@@ -230,7 +268,7 @@ const unsigned char* scan_any_byte(const unsigned char* first, const unsigned ch
    case simd_avx2:
       return any_byte_avx2(first, last, bytes, n);
    case simd_sse2:
-      return any_byte_sse2(first, last, bytes, n);
+      return any_byte_sse2(first, last, bytes, n, first);
    default:
       break;
    }
@@ -264,7 +302,7 @@ const unsigned char* scan_prefix(const unsigned char* first, const unsigned char
       hit = prefix_avx2(first, end, f);
       break;
    case simd_sse2:
-      hit = prefix_sse2(first, end, f);
+      hit = prefix_sse2(first, end, f, first);
       break;
    default:
       hit = prefix_plain(first, end, f);

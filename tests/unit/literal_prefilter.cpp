@@ -189,6 +189,37 @@ TEST(LiteralPrefilter, WhatSealingLearns)
    EXPECT_EQ(morvik::wregex(L"abc").get_data().m_prefilter.length, 0u);
 }
 
+// An expression that is its prefix and nothing else is searched by the
+// prefix scan alone.
+TEST(LiteralPrefilter, WholeLiteralsAreKnown)
+{
+   struct {
+      const char*   pattern;
+      std::uint32_t flags;
+      bool          whole;
+   } cases[] = {
+      {"Sherlock", rc::perl, true},
+      {"(?i)ab", rc::perl, true},
+      {"a(?i)b(?-i)c", rc::perl, true},
+      {"(?:ab)c", rc::perl, true},
+      {"a.c", rc::literal, true},
+      {"ab", rc::extended | rc::icase, true},
+      {"abcdefghijklmnop", rc::perl, true},
+      {"abcdefghijklmnopq", rc::perl, false}, // longer than the prefix
+      {"a(b)", rc::perl, false},
+      {"ab|c", rc::perl, false},
+      {"\\bab", rc::perl, false},
+      {"ab$", rc::perl, false},
+      {"ab\\K", rc::perl, false},
+      {"ab*", rc::perl, false},
+      {"(?=a)a", rc::perl, false},
+   };
+   for (const auto& c : cases) {
+      SCOPED_TRACE(c.pattern);
+      EXPECT_EQ(morvik::regex(c.pattern, c.flags).get_data().m_prefilter.whole, c.whole);
+   }
+}
+
 namespace {
 
 // Every match of a repeated search, as in regex_iterator: "b,e b,e ... |"
@@ -227,7 +258,9 @@ std::string via_pointers(const std::string& text, std::size_t from, const morvik
    const char* p = text.data();
    morvik::match_results<const char*> m;
    const bool found = morvik::regex_search(p + from, p + text.size(), m, e, f, p);
-   return morvik_test::describe(found, m, p) + " / " + all_matches(p, p + from, p + text.size(), e, f);
+   std::string out = morvik_test::describe(found, m, p) + " / " + all_matches(p, p + from, p + text.size(), e, f);
+   const bool whole = morvik::regex_match(p + from, p + text.size(), m, e, f);
+   return out + " / " + morvik_test::describe(whole, m, p);
 }
 
 std::string via_deque(const std::string& text, std::size_t from, const morvik::regex& e, rc::match_flag_type f)
@@ -237,8 +270,10 @@ std::string via_deque(const std::string& text, std::size_t from, const morvik::r
    morvik::match_results<It> m;
    const It b = d.begin();
    const bool found = morvik::regex_search(b + static_cast<std::ptrdiff_t>(from), d.end(), m, e, f, b);
-   return morvik_test::describe(found, m, b) + " / " +
-          all_matches(b, b + static_cast<std::ptrdiff_t>(from), d.end(), e, f);
+   std::string out = morvik_test::describe(found, m, b) + " / " +
+                     all_matches(b, b + static_cast<std::ptrdiff_t>(from), d.end(), e, f);
+   const bool whole = morvik::regex_match(b + static_cast<std::ptrdiff_t>(from), d.end(), m, e, f);
+   return out + " / " + morvik_test::describe(whole, m, b);
 }
 
 std::string via_string(const std::string& text, std::size_t from, const morvik::regex& e, rc::match_flag_type f)
@@ -247,8 +282,10 @@ std::string via_string(const std::string& text, std::size_t from, const morvik::
    morvik::match_results<It> m;
    const It b = text.begin();
    const bool found = morvik::regex_search(b + static_cast<std::ptrdiff_t>(from), text.end(), m, e, f, b);
-   return morvik_test::describe(found, m, b) + " / " +
-          all_matches(b, b + static_cast<std::ptrdiff_t>(from), text.end(), e, f);
+   std::string out = morvik_test::describe(found, m, b) + " / " +
+                     all_matches(b, b + static_cast<std::ptrdiff_t>(from), text.end(), e, f);
+   const bool whole = morvik::regex_match(b + static_cast<std::ptrdiff_t>(from), text.end(), m, e, f);
+   return out + " / " + morvik_test::describe(whole, m, b);
 }
 
 std::string via_wide(const std::wstring& text, std::size_t from, const morvik::wregex& e, rc::match_flag_type f)
@@ -257,6 +294,8 @@ std::string via_wide(const std::wstring& text, std::size_t from, const morvik::w
    morvik::match_results<const wchar_t*> m;
    const bool found = morvik::regex_search(p + from, p + text.size(), m, e, f, p);
    std::string out = morvik_test::describe(found, m, p) + " / ";
+   const bool whole = morvik::regex_match(p + from, p + text.size(), m, e, f);
+   const std::string matched = " / " + morvik_test::describe(whole, m, p);
    // The repeated search, spelled out for wide text.
    morvik::match_results<const wchar_t*> all;
    const wchar_t* start = p + from;
@@ -266,7 +305,7 @@ std::string via_wide(const std::wstring& text, std::size_t from, const morvik::w
       try {
          hit = morvik::regex_search(start, p + text.size(), all, e, g, p);
       } catch (const std::exception& ex) {
-         return out + "throws " + ex.what();
+         return out + "throws " + ex.what() + matched;
       }
       out += morvik_test::describe(hit, all, p);
       if (!hit || all[0].first == p + text.size() || !all[0].matched)
@@ -280,7 +319,7 @@ std::string via_wide(const std::wstring& text, std::size_t from, const morvik::w
          ++start;
       }
    }
-   return out;
+   return out + matched;
 }
 
 // Patterns whose starts the prefilters describe, and some they do not.
@@ -313,8 +352,9 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
    const rc::match_flag_type flag_sets[] = {rc::match_default,     rc::match_partial,      rc::match_prev_avail,
                                             rc::match_not_bol,     rc::match_not_null,     rc::match_nosubs,
                                             rc::match_not_bow,     rc::match_single_line,  rc::match_posix,
-                                            rc::match_partial | rc::match_prev_avail};
-   int compared = 0, with_prefix = 0, with_bytes = 0;
+                                            rc::match_partial | rc::match_prev_avail, rc::match_continuous,
+                                            rc::match_any | rc::match_posix};
+   int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0;
    for (int round = 0; round < 3000; ++round) {
       const std::string pattern = random_pattern(r);
       const std::uint32_t syntax = syntaxes[r.below(sizeof(syntaxes) / sizeof(syntaxes[0]))];
@@ -328,6 +368,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
       }
       with_prefix += e.get_data().m_prefilter.length != 0;
       with_bytes += e.get_data().m_prefilter.set_size != 0;
+      with_whole += e.get_data().m_prefilter.whole;
       for (int t = 0; t < 4; ++t) {
          const std::string text = random_text(r, r.below(120), "abcABab\n .\r\f");
          const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
@@ -346,6 +387,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
    EXPECT_GT(compared, 5000);
    EXPECT_GT(with_prefix, 1000);
    EXPECT_GT(with_bytes, 1000);
+   EXPECT_GT(with_whole, 200);
 }
 
 // Candidates at the text's edges, straddling its end, with every flag that

@@ -401,6 +401,7 @@ private:
    void probe_leading_repeat(re_syntax_base* state);
    void plan_prefilter();
    void plan_prefix(literal_prefilter& f) const;
+   bool prefix_is_whole(unsigned n) const;
    static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
    void set_bad_repeat(const re_syntax_base* pt);
    bool is_bad_repeat(const re_syntax_base* pt) const;
@@ -1510,6 +1511,39 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
    f.length = static_cast<std::uint8_t>(n);
    if (n)
       plan_prefix_scan(f);
+   f.whole = n && prefix_is_whole(n);
+}
+
+// Whether the program is literal runs (with case switches and the plain
+// groups around them) adding up to the prefix's `n` characters, then the
+// match: no capture besides the whole match, so a search needs nothing
+// but the prefix scan.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::prefix_is_whole(unsigned n) const
+{
+   if (m_pdata->m_mark_count != 1)
+      return false;
+   std::uint32_t seen = 0;
+   for (const re_syntax_base* s = m_pdata->m_first_state; s; s = s->next.p) {
+      switch (s->type) {
+      case syntax_element_literal:
+         seen += static_cast<const re_literal*>(s)->length;
+         break;
+      case syntax_element_toggle_case:
+         break;
+      case syntax_element_startmark:
+      case syntax_element_endmark:
+         // Non-capturing groups (the parser wraps case switches in them).
+         if (static_cast<const re_brace*>(s)->index != 0)
+            return false;
+         break;
+      case syntax_element_match:
+         return seen == n;
+      default:
+         return false;
+      }
+   }
+   return false;
 }
 
 template <class charT, class traits>

@@ -40,6 +40,9 @@ struct literal_prefilter {
    std::uint8_t  set_size;
    bool          set_from_repeat; // the set is the leading repeat's map, not the expression's
    unsigned char first[3];
+   // The expression is the prefix and nothing else (no group, assertion or
+   // other node): a hit of the prefix scan is the match itself.
+   bool          whole;
 };
 
 // The first position in [first, last) holding one of bytes[0..n), n 1 to

@@ -449,6 +449,8 @@ private:
    void begin_steps();
    struct steps_guard;
    lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
+   bool whole_literal_serves() const;
+   bool whole_literal_find(bool at_position_only, bool whole_text);
    bool match_prefix();
    bool find_restart_any();
    prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;

@@ -109,33 +109,38 @@ void perl_matcher<BidiIterator, Allocator, traits>::estimate_max_state_count()
       max_state_count = cap;
 }
 
+// Every product is formed in 64 bits from factors small enough for it:
+// comparisons instead of the divisions an overflow test would need, which
+// cost more than the rest of a short search's set-up.
 template <class BidiIterator, class Allocator, class traits>
 std::ptrdiff_t perl_matcher<BidiIterator, Allocator, traits>::square_estimate(std::ptrdiff_t states,
                                                                               std::ptrdiff_t dist)
 {
-   const std::ptrdiff_t k_max = 2147483647;
-   const std::ptrdiff_t k_base = 100000;
+   typedef std::uint64_t u64;
+   const u64 k_max = 2147483647;
+   const u64 k_base = 100000;
    const std::ptrdiff_t k_cap = 100000000;
-   if (states == 0)
-      states = 1;
-   if (states > k_max / states)
+   u64 l = states <= 0 ? 1u : static_cast<u64>(states);
+   const u64 n = static_cast<u64>(dist); // at least 1
+   // l*l and n*n only where both factors are below 2^32.
+   if (l > k_max || l * l > k_max)
       return k_cap;
-   states *= states;
-   if (states > k_max / dist)
+   l *= l;
+   if (n > k_max || l * n > k_max)
       return k_cap;
-   states *= dist;
-   if (states > k_max - k_base)
+   l *= n;
+   if (l > k_max - k_base)
       return k_cap;
-   const std::ptrdiff_t first = states + k_base;
-   if (dist > k_max / dist)
+   const u64 first = l + k_base;
+   if (n * n > k_max)
       return k_cap;
-   states = dist * dist;
-   if (states > k_max - k_base)
+   u64 second = n * n;
+   if (second > k_max - k_base)
       return k_cap;
-   states += k_base;
-   if (states > k_cap)
-      states = k_cap;
-   return first < states ? states : first;
+   second += k_base;
+   if (second > static_cast<u64>(k_cap))
+      second = static_cast<u64>(k_cap);
+   return static_cast<std::ptrdiff_t>(first < second ? second : first);
 }
 
 // base + per_character * n, or the largest count when that overflows.
@@ -144,8 +149,17 @@ std::ptrdiff_t perl_matcher<BidiIterator, Allocator, traits>::step_allowance(std
 {
    const match_step_limits l = get_match_step_limits();
    const std::ptrdiff_t top = PTRDIFF_MAX;
-   if ((n > 0) && (l.per_character > (top - l.base) / n))
-      return top;
+   if (n > 0) {
+      const std::uint64_t room = static_cast<std::uint64_t>(top - l.base);
+      const std::uint64_t un = static_cast<std::uint64_t>(n);
+      const std::uint64_t per = static_cast<std::uint64_t>(l.per_character);
+      const std::uint64_t small = 0xFFFFFFFFu;
+      // The product fits in 64 bits when both factors are below 2^32;
+      // otherwise the division decides.
+      const bool over = (un <= small && per <= small) ? per * un > room : l.per_character > (top - l.base) / n;
+      if (over)
+         return top;
+   }
    return l.base + l.per_character * n;
 }
 
@@ -219,6 +233,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
       if (m_match_flags & regex_constants::match_posix)
          m_result = *m_presult;
       verify_options(re.flags(), m_match_flags);
+      if (whole_literal_serves())
+         return whole_literal_find(true, true);
       // Lazy DFA pre-step: "no" in one pass, and "yes" alone when only the
       // whole match is reported.
       const lazy_dfa_answer quick = lazy_dfa_pre_step(true);
@@ -273,6 +289,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          m_result.set_base(base);
       }
       verify_options(re.flags(), m_match_flags);
+      if (whole_literal_serves())
+         return whole_literal_find((m_match_flags & regex_constants::match_continuous) != 0, false);
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
       if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
@@ -316,6 +334,45 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
+}
+
+// An expression that is one literal and nothing else, over contiguous
+// narrow text, is searched by the prefix scan alone: where it hits is the
+// match.  Partial matches and capture histories stay with the backtracker.
+template <class BidiIterator, class Allocator, class traits>
+inline bool perl_matcher<BidiIterator, Allocator, traits>::whole_literal_serves() const
+{
+   if constexpr (contiguous_chars<BidiIterator>::value)
+      return re.get_data().m_prefilter.whole &&
+             !(m_match_flags & (regex_constants::match_partial | regex_constants::match_extra));
+   else
+      return false;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::whole_literal_find(bool at_position_only, bool whole_text)
+{
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      const literal_prefilter& f = re.get_data().m_prefilter;
+      if ((last - position < f.length) || (whole_text && last - position != f.length))
+         return false;
+      const unsigned char* p = contiguous_chars<BidiIterator>::address(position);
+      const unsigned char* e = at_position_only ? p + f.length : p + (last - position);
+      const unsigned char* hit = scan_prefix(p, e, f);
+      if (hit == e)
+         return false;
+      position += hit - p;
+      m_presult->set_first(position);
+      position += f.length;
+      m_presult->set_second(position);
+      if (m_match_flags & regex_constants::match_posix)
+         m_result.maybe_assign(*m_presult);
+      return true;
+   } else {
+      (void)at_position_only;
+      (void)whole_text;
+      return false;
+   }
 }
 
 // After an exception: destroys every record down to the sentinel, which
@@ -445,7 +502,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
        !(m_match_flags & regex_constants::match_partial) && (std::distance(backstop, search_base) >= 0))
       return false;
    // Narrow separators are these three bytes; contiguous text is scanned.
-   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}};
+   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false};
    while (position != last) {
       if (contiguous_chars<BidiIterator>::value)
          position = start_scanner<BidiIterator>::next(position, last, separators, scan_first_bytes);
