@@ -423,4 +423,53 @@ TEST(LazyDfa, AgreesWithTheBacktrackerOnPosixPatterns)
    EXPECT_GT(t.served * 2, t.patterns);
 }
 
+// Expressions that start only at line starts skip from separator to
+// separator over contiguous text (texts long enough for the vector scans):
+// every separator, lines that start with a match or just miss it, the
+// scan's first position inside a line and right after a separator.
+TEST(LazyDfa, LineAnchoredSearchesAgreeWithTheBacktracker)
+{
+   morvik_test::random_source r(0x11e5 + seed_offset());
+   static const char* const bodies[] = {"[A-Z][a-z]+ [A-Z]", "a+b", "", "b|ab", "[^\\n]*c", "(a)(b)?", "\\w+$",
+                                        "(?i)ab", ".*a", "\\s", "a{2,3}"};
+   static const rc::syntax_option_type options[] = {rc::perl, rc::perl | rc::icase, rc::extended, rc::perl | rc::mod_s};
+   static const rc::match_flag_type flag_sets[] = {rc::match_default,     rc::match_not_bol,  rc::match_prev_avail,
+                                                   rc::match_not_null,    rc::match_nosubs,   rc::match_not_dot_newline,
+                                                   rc::match_single_line, rc::match_any};
+   unsigned line_kind = 0, differences = 0;
+   for (unsigned i = 0; i < 600; ++i) {
+      const std::string pattern = std::string(r.chance(50) ? "^" : "(?m)^") + bodies[r.below(11)];
+      const rc::syntax_option_type o = options[r.below(4)] | rc::no_except;
+      const morvik::regex e(pattern, o);
+      if (e.status() != 0 || !lazy_dfa_serves(e))
+         continue;
+      line_kind += e.get_data().m_restart_type == morvik::regbase::restart_line;
+      for (unsigned k = 0; k < 6; ++k) {
+         std::string subject;
+         const std::size_t n = 32 + r.below(160);
+         while (subject.size() < n)
+            subject += "aAbBc Zz\n\r\f"[r.below(r.chance(20) ? 11 : 8)];
+         const std::size_t from = r.below(static_cast<unsigned>(subject.size() / 2));
+         rc::match_flag_type f = flag_sets[r.below(8)];
+         if (from == 0)
+            f &= ~static_cast<rc::match_flag_type>(rc::match_prev_avail);
+         for (int pass = 0; pass < 2; ++pass) {
+            const auto run = [&] {
+               return pass == 0 ? search_once(e, subject, from, f) : iterate(e, subject, f & ~rc::match_prev_avail);
+            };
+            lazy_dfa_disable(e, false);
+            const outcome fast = run_guarded(run);
+            lazy_dfa_disable(e, true);
+            const outcome slow = run_guarded(run);
+            lazy_dfa_disable(e, false);
+            if (!slow.limit && (fast.limit || fast.text != slow.text) && ++differences <= 10)
+               ADD_FAILURE() << "/" << pattern << "/ " << o << " flags " << f << " from " << from << " on \""
+                             << subject << "\"\n  dfa:          " << fast.text << "\n  backtracker:  " << slow.text;
+         }
+      }
+   }
+   EXPECT_EQ(differences, 0u);
+   EXPECT_GT(line_kind, 200u);
+}
+
 } // namespace

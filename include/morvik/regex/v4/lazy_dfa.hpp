@@ -479,8 +479,31 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       start_map = nullptr;
    // The next position from j on that the start map admits; where the
    // search's own literal scan applies it jumps there (a vector scan, then
-   // the map decides), as the backtracker's restart loop does.
+   // the map decides), as the backtracker's restart loop does.  Line
+   // starts are the positions after a separator, and the scan's first
+   // position, whose neighbour is not looked at here (a candidate too many
+   // only costs a step).
+   const BidiIterator scan_first = from;
    const auto next_start = [&](BidiIterator j) {
+      if (scan == scan_line_starts) {
+         for (;;) {
+            if (j == last)
+               return j;
+            if (j == scan_first || [&] {
+                   BidiIterator before = j;
+                   --before;
+                   const unsigned char b = static_cast<unsigned char>(*before);
+                   return b == '\n' || b == '\f' || b == '\r';
+                }()) {
+               if (start_map[static_cast<unit>(*j)] & mask)
+                  return j;
+            }
+            j = start_scanner<BidiIterator>::next(j, last, *filter, scan_first_bytes);
+            if (j == last)
+               return j;
+            ++j;
+         }
+      }
       if (scan != scan_none) {
          for (;;) {
             j = start_scanner<BidiIterator>::next(j, last, *filter, scan);

@@ -98,7 +98,16 @@ struct contiguous_chars<std::vector<char>::const_iterator> {
    }
 };
 
-enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix };
+// scan_line_starts: the positions after a line separator (the bytes of
+// line_separator_bytes()), for expressions that can only match at one.
+enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix, scan_line_starts };
+
+// The narrow line separators as a byte set: \n, \f and \r.
+inline const literal_prefilter& line_separator_bytes()
+{
+   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false};
+   return separators;
+}
 
 // The next position from `position` on where the scan finds a candidate,
 // or last.  Only iterators of contiguous narrow characters can be scanned;

@@ -325,12 +325,22 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
    const unsigned char* start_map = search_start_map(re, mask, leading_empty);
    // The literal scans that find_restart_any skips by serve the DFA's
    // skipping too, for the same searches.
-   const prefilter_scan scan = (!anchored && start_map && re.get_restart_type() == regbase::restart_any)
-                                  ? choose_scan(d.m_prefilter, mask)
-                                  : scan_none;
+   // An expression that starts only at line starts skips to the bytes
+   // after separators instead.
+   prefilter_scan scan = scan_none;
+   const literal_prefilter* filter = &d.m_prefilter;
+   if (!anchored && start_map) {
+      if (re.get_restart_type() == regbase::restart_any) {
+         scan = choose_scan(d.m_prefilter, mask);
+      } else if (re.get_restart_type() == regbase::restart_line && sizeof(char_type) == 1 &&
+                 start_scanner<BidiIterator>::worth_it(position, last)) {
+         scan = scan_line_starts;
+         filter = &line_separator_bytes();
+      }
+   }
    BidiIterator earliest = position;
    const lazy_dfa_answer r = lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base,
-                                           start_map, mask, re.can_be_null(), earliest, &d.m_prefilter, scan);
+                                           start_map, mask, re.can_be_null(), earliest, filter, scan);
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
@@ -502,7 +512,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_line()
        !(m_match_flags & regex_constants::match_partial) && (std::distance(backstop, search_base) >= 0))
       return false;
    // Narrow separators are these three bytes; contiguous text is scanned.
-   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false};
+   const literal_prefilter& separators = line_separator_bytes();
    while (position != last) {
       if (contiguous_chars<BidiIterator>::value)
          position = start_scanner<BidiIterator>::next(position, last, separators, scan_first_bytes);
