@@ -66,6 +66,25 @@ TEST(LazyDfa, ServesTheRegularPrograms)
    EXPECT_FALSE(morvik::regex_search(L"xa\u0150\u0201b", w));
 }
 
+// A leading single-character repeat of at most one required character,
+// then the match: every start the map admits is a match, so the search
+// skips the DFA's pass and runs the backtracker's loop alone.
+TEST(LazyDfa, SingleRunsSkipThePass)
+{
+   static const struct {
+      const char* pattern;
+      bool        single;
+   } cases[] = {
+      {"\\w+", true},      {"a*", true},        {"[a-z]+?", true}, {"(?:\\d+)", true},
+      {"\\d{2,}", false},  {"(\\w+)", false}, {"\\w+b", false}, {"a", false},
+      {"\\b\\w+", false},
+   };
+   for (const auto& c : cases) {
+      const morvik::regex e(c.pattern);
+      EXPECT_EQ(e.get_data().m_single_run, c.single) << c.pattern;
+   }
+}
+
 TEST(LazyDfa, NestedQuantifiersAnswerWithoutTheStateLimit)
 {
    const morvik::regex e("^(a+)+$");

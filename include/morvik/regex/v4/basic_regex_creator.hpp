@@ -402,6 +402,7 @@ private:
    void plan_prefilter();
    void plan_prefix(literal_prefilter& f) const;
    bool prefix_is_whole(unsigned n) const;
+   bool single_run_program() const;
    static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
    void set_bad_repeat(const re_syntax_base* pt);
    bool is_bad_repeat(const re_syntax_base* pt) const;
@@ -714,6 +715,46 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    plan_prefilter();
    m_pdata->m_lazy_dfa_eligible =
       lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions, m_pdata->m_lazy_dfa_looks_back);
+   m_pdata->m_single_run = single_run_program();
+}
+
+// Whether the program is one leading single-character repeat of at most
+// one required character (plain groups and case switches around it) and
+// then the match, with no capture: every start the map admits is a match,
+// which the backtracker takes in one loop over the run without giving a
+// character back (but for regex_match, one run's worth), so the lazy
+// DFA's pass in front would only add its cost.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::single_run_program() const
+{
+   if (m_pdata->m_mark_count != 1 || m_has_backrefs || m_pdata->m_has_recursions)
+      return false;
+   const re_syntax_base* s = m_pdata->m_first_state;
+   const auto skip_plain = [](const re_syntax_base* n) {
+      while (n && ((n->type == syntax_element_toggle_case) ||
+                   ((n->type == syntax_element_startmark || n->type == syntax_element_endmark) &&
+                    static_cast<const re_brace*>(n)->index == 0)))
+         n = n->next.p;
+      return n;
+   };
+   s = skip_plain(s);
+   if (!s)
+      return false;
+   switch (s->type) {
+   case syntax_element_dot_rep:
+   case syntax_element_char_rep:
+   case syntax_element_short_set_rep:
+   case syntax_element_long_set_rep:
+      break;
+   default:
+      return false;
+   }
+   // With a minimum above one a run may fall short, and the DFA skips
+   // such runs faster than failed attempts do.
+   if (!static_cast<const re_repeat*>(s)->leading || static_cast<const re_repeat*>(s)->min > 1)
+      return false;
+   s = skip_plain(static_cast<const re_repeat*>(s)->alt.p);
+   return s && s->type == syntax_element_match;
 }
 
 template <class charT, class traits>

@@ -576,15 +576,17 @@ private:
    bool unwind_recursion_pop(bool);
    bool unwind_case(bool);
 
-   // The first stack block of one call: taken by the call's first attempt
-   // (`take`; a search that finds no candidate never locks the block
-   // cache) and given back on every exit.  The sentinel at its top ends
-   // every unwinding.
+   // The first stack block of one call: the matcher's own
+   // (m_first_block), set up by the call's first attempt (`take`), so
+   // that no call locks the block cache unless its records outgrow one
+   // block.  The sentinel at its top ends every unwinding.  Only a block
+   // from the cache is given back on exit.
    struct save_state_init {
       saved_state** stack; // the matcher's m_stack_base
-      save_state_init(saved_state** base, saved_state** end);
+      const void*   own;   // the matcher's own first block
+      save_state_init(saved_state** base, saved_state** end, const void* own_block);
       ~save_state_init();
-      static void take(saved_state** base, saved_state** end);
+      static void take(saved_state** base, saved_state** end, void* own_block);
       save_state_init(const save_state_init&) = delete;
       save_state_init& operator=(const save_state_init&) = delete;
    };
@@ -627,6 +629,9 @@ private:
    std::ptrdiff_t                                 m_copy_budget = max_copied_entries; // capture entries recursions may still copy
    std::ptrdiff_t                                 m_open_fills = 0;   // repeats on the path whose empty iteration stood in for owed ones
    walk_steps*                                    m_walk = nullptr;   // the walk this search belongs to, if any
+   // The first block of the record stack, on the caller's stack with the
+   // matcher; never initialised, records are built in place.
+   alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) unsigned char m_first_block[mem_block_size];
 };
 
 } // namespace re_detail

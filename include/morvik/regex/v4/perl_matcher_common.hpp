@@ -219,7 +219,7 @@ inline void perl_matcher<BidiIterator, Allocator, traits>::give_named_subs()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
 {
-   save_state_init init(&m_stack_base, &m_backup_state);
+   save_state_init init(&m_stack_base, &m_backup_state, m_first_block);
    used_block_count = max_extra_blocks;
    position = base;
    search_base = base;
@@ -259,7 +259,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_imp()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
 {
-   save_state_init init(&m_stack_base, &m_backup_state);
+   save_state_init init(&m_stack_base, &m_backup_state, m_first_block);
    used_block_count = max_extra_blocks;
    begin_steps();
    const steps_guard steps = {*this};
@@ -315,7 +315,9 @@ template <class BidiIterator, class Allocator, class traits>
 lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step(bool from_start)
 {
    const regex_data<char_type, traits>& d = re.get_data();
-   if (!d.m_lazy_dfa_eligible || (m_match_flags & lazy_dfa_refused_flags) ||
+   // A single run is found by the restart loop in linear time: the pass
+   // would add its cost and nothing else.
+   if (!d.m_lazy_dfa_eligible || d.m_single_run || (m_match_flags & lazy_dfa_refused_flags) ||
        d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
       return lazy_dfa_gave_up;
    const bool whole = (m_match_flags & regex_constants::match_all) != 0;
@@ -406,7 +408,7 @@ template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_prefix()
 {
    if (!m_stack_base)
-      save_state_init::take(&m_stack_base, &m_backup_state);
+      save_state_init::take(&m_stack_base, &m_backup_state, m_first_block);
    m_has_partial_match = false;
    m_has_found_match = false;
    pstate = re.get_first_state();

@@ -139,29 +139,34 @@ constexpr std::size_t perl_matcher<BidiIterator, Allocator, traits>::slot_size()
 
 template <class BidiIterator, class Allocator, class traits>
 perl_matcher<BidiIterator, Allocator, traits>::save_state_init::save_state_init(saved_state** base,
-                                                                                saved_state** end)
-   : stack(base)
+                                                                                saved_state** end,
+                                                                                const void* own_block)
+   : stack(base), own(own_block)
 {
    *base = nullptr;
    *end = nullptr;
 }
 
 template <class BidiIterator, class Allocator, class traits>
-void perl_matcher<BidiIterator, Allocator, traits>::save_state_init::take(saved_state** base, saved_state** end)
+void perl_matcher<BidiIterator, Allocator, traits>::save_state_init::take(saved_state** base, saved_state** end,
+                                                                         void* own_block)
 {
    static_assert(record_alignment<BidiIterator, results_type>::value <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                  "stack records need more alignment than a heap block gives");
    static_assert(slot_size<saved_recursion<results_type> >() + slot_size<saved_extra_block>() <= mem_block_size,
                  "a stack record does not fit in a block");
-   char* block = static_cast<char*>(get_mem_block());
+   char* block = static_cast<char*>(own_block);
    *base = reinterpret_cast<saved_state*>(block);
    *end = new (block + mem_block_size - slot_size<saved_state>()) saved_state(saved_type_end);
 }
 
+// Every extra block has been unwound by now (on success, failure and
+// exceptions alike): the one left is the matcher's own.  A block from the
+// cache is still given back, should one be left.
 template <class BidiIterator, class Allocator, class traits>
 perl_matcher<BidiIterator, Allocator, traits>::save_state_init::~save_state_init()
 {
-   if (*stack)
+   if (*stack && static_cast<const void*>(*stack) != own)
       put_mem_block(*stack);
    *stack = nullptr;
 }
