@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -353,7 +354,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
                                             rc::match_not_bol,     rc::match_not_null,     rc::match_nosubs,
                                             rc::match_not_bow,     rc::match_single_line,  rc::match_posix,
                                             rc::match_partial | rc::match_prev_avail, rc::match_continuous,
-                                            rc::match_any | rc::match_posix};
+                                            rc::match_any | rc::match_posix,   rc::match_all};
    int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0;
    for (int round = 0; round < 3000; ++round) {
       const std::string pattern = random_pattern(r);
@@ -388,6 +389,40 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
    EXPECT_GT(with_prefix, 1000);
    EXPECT_GT(with_bytes, 1000);
    EXPECT_GT(with_whole, 200);
+}
+
+// Expressions whose matches start words skip to the first character of each
+// run the start map admits (narrow text only): they must find what wide
+// text, which tries every position, finds.
+TEST(LiteralPrefilter, WordStartSearchesAgreeWithWideText)
+{
+   random_source r(23);
+   static const char* const heads[] = {"\\b", "(\\b", "\\b(?:", "\\b("};
+   static const char* const bodies[] = {"\\w+",      "[a-c]+x", "[A-C]\\w*", "(?<c>\\w)\\k<c>", "\\w{2}\\b",
+                                        "[ab]c|bd", "\\w+?a",  "[bc][ab]*",  "\\w\\W"};
+   static const rc::match_flag_type flag_sets[] = {rc::match_default, rc::match_prev_avail, rc::match_not_bow,
+                                                   rc::match_partial, rc::match_not_bob,    rc::match_posix};
+   int word_starts = 0;
+   for (int round = 0; round < 600; ++round) {
+      const char* head = heads[r.below(4)];
+      std::string pattern = std::string(head) + bodies[r.below(9)];
+      if (head[0] == '(' || head[std::strlen(head) - 1] == '(' || head[std::strlen(head) - 1] == ':')
+         pattern += ")";
+      const std::uint32_t syntax = r.below(2) ? rc::perl : rc::perl | rc::icase;
+      const morvik::regex e(pattern, syntax);
+      const morvik::wregex w(morvik_test::widen(pattern), syntax);
+      word_starts += e.get_data().m_starts_at_words;
+      for (int t = 0; t < 4; ++t) {
+         const std::string text = random_text(r, r.below(90), "abcAB x_\n");
+         const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
+         rc::match_flag_type f = flag_sets[r.below(6)];
+         if (from == 0)
+            f &= ~static_cast<rc::match_flag_type>(rc::match_prev_avail);
+         ASSERT_EQ(via_pointers(text, from, e, f), via_wide(morvik_test::widen(text), from, w, f))
+            << "/" << pattern << "/ on \"" << text << "\" from " << from << " flags " << f;
+      }
+   }
+   EXPECT_GT(word_starts, 300);
 }
 
 // Candidates at the text's edges, straddling its end, with every flag that

@@ -183,6 +183,7 @@ struct regex_data : public named_subexpressions {
    re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
    bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
    bool                                           m_single_run = false; // one single-character repeat, then the match
+   bool                                           m_starts_at_words = false; // every match starts a word (a leading \b)
    bool                                           m_lazy_dfa_looks_back = false; // and reads the character before
    lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
    std::ptrdiff_t                                 m_ignored_len = 0; // pattern characters that left no trace (comments, free spacing)

@@ -403,6 +403,7 @@ private:
    void plan_prefix(literal_prefilter& f) const;
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
+   bool starts_at_words() const;
    static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
    void set_bad_repeat(const re_syntax_base* pt);
    bool is_bad_repeat(const re_syntax_base* pt) const;
@@ -716,6 +717,31 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_lazy_dfa_eligible =
       lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions, m_pdata->m_lazy_dfa_looks_back);
    m_pdata->m_single_run = single_run_program();
+   m_pdata->m_starts_at_words = starts_at_words();
+}
+
+// Whether every match starts at the first character of a word: the
+// expression begins with \b, cannot match the empty string, and its start
+// map admits word characters only, so \b can hold at a start only where
+// no word character comes before it.  Narrow text, and only where no
+// literal scan serves the search (those skip faster).
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::starts_at_words() const
+{
+   const literal_prefilter& f = m_pdata->m_prefilter;
+   if (sizeof(charT) != 1 || m_pdata->m_can_be_null || m_pdata->m_restart_type != regbase::restart_any ||
+       f.length || f.set_size)
+      return false;
+   const re_syntax_base* s = m_pdata->m_first_state;
+   while (s && (s->type == syntax_element_startmark || s->type == syntax_element_endmark) &&
+          static_cast<const re_brace*>(s)->index >= 0)
+      s = s->next.p;
+   if (!s || s->type != syntax_element_word_boundary)
+      return false;
+   for (unsigned i = 0; i < (1u << 8); ++i)
+      if ((m_pdata->m_startmap[i] & mask_any) && !m_traits.isctype(static_cast<charT>(i), m_word_mask))
+         return false;
+   return true;
 }
 
 // Whether the program is one leading single-character repeat of at most

@@ -453,6 +453,7 @@ private:
    bool whole_literal_find(bool at_position_only, bool whole_text);
    bool match_prefix();
    bool find_restart_any();
+   bool find_word_starts(const unsigned char* map, unsigned char mask);
    prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;
    bool find_restart_word();
    bool find_restart_line();

@@ -289,7 +289,9 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          m_result.set_base(base);
       }
       verify_options(re.flags(), m_match_flags);
-      if (whole_literal_serves())
+      // A search under match_all wants a match that ends the text: that
+      // is regex_match's question, left to the general path here.
+      if (whole_literal_serves() && !(m_match_flags & regex_constants::match_all))
          return whole_literal_find((m_match_flags & regex_constants::match_continuous) != 0, false);
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
@@ -433,6 +435,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
    const unsigned char* _map = search_start_map(re, mask, empty);
    const literal_prefilter& filter = re.get_data().m_prefilter;
    const prefilter_scan scan = choose_scan(filter, mask);
+   if (re.get_data().m_starts_at_words)
+      return find_word_starts(_map, mask);
    for (;;) {
       if (scan != scan_none) {
          // Narrow contiguous text: vector scans jump to the candidates;
@@ -457,6 +461,51 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
       if (position == last)
          return false;
       ++position;
+   }
+}
+
+// For an expression whose matches start words (regex_data's
+// m_starts_at_words): every character the map admits is a word character,
+// so within a run of them only the first, and only when no word character
+// comes before it, can start a match.  The map decides over the run; the
+// traits are asked once per run, about the character before it.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsigned char* _map, unsigned char mask)
+{
+   bool after_word = false;
+   if ((position != base) || (m_match_flags & regex_constants::match_prev_avail)) {
+      BidiIterator before = position;
+      --before;
+      after_word = is_word(before);
+   }
+   for (;;) {
+      const BidiIterator from = position;
+      while ((position != last) && !can_start(*position, _map, mask))
+         ++position;
+      if (position == last)
+         return false;
+      if (position != from) {
+         BidiIterator before = position;
+         --before;
+         after_word = is_word(before);
+      }
+      const BidiIterator candidate = position;
+      if (!after_word && match_prefix())
+         return true;
+      if (position == last)
+         return false;
+      if (position != candidate) {
+         // A leading repeat moved the restart behind the run it took.
+         BidiIterator before = position;
+         --before;
+         after_word = is_word(before);
+         continue;
+      }
+      // The rest of the run follows a word character.
+      do
+         ++position;
+      while ((position != last) && can_start(*position, _map, mask));
+      after_word = true;
    }
 }
 
