@@ -339,9 +339,15 @@ public:
       m_buffer_mode  = mode == search_mode::automatic && m.buffer_searchable() && m_set.eol == '\n';
       // Whether an empty line is selected decides whether the zeros of a
       // binary input's holes may go unread.
+      // A pattern that meets the matcher's limits even there reads the
+      // holes, so that each line meets them itself and is reported.
       morvik::cmatch scratch;
       const char nothing = 0;
-      m_empty_selected = m.matches(&nothing, &nothing, scratch) != opt.invert;
+      try {
+         m_empty_selected = m.matches(&nothing, &nothing, scratch) != opt.invert;
+      } catch (const std::runtime_error&) {
+         m_empty_selected = true;
+      }
    }
 
    void run();
