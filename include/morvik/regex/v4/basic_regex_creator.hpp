@@ -729,17 +729,28 @@ template <class charT, class traits>
 bool basic_regex_creator<charT, traits>::starts_at_words() const
 {
    const literal_prefilter& f = m_pdata->m_prefilter;
-   if (sizeof(charT) != 1 || m_pdata->m_can_be_null || m_pdata->m_restart_type != regbase::restart_any ||
-       f.length || f.set_size)
+   if (sizeof(charT) != 1 || m_pdata->m_restart_type != regbase::restart_any || f.length || f.set_size)
       return false;
    const re_syntax_base* s = m_pdata->m_first_state;
-   while (s && (s->type == syntax_element_startmark || s->type == syntax_element_endmark) &&
-          static_cast<const re_brace*>(s)->index >= 0)
+   while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
       s = s->next.p;
    if (!s || s->type != syntax_element_word_boundary)
       return false;
+   // The map and empty-match flag the search takes (search_start_map).
+   const unsigned char* map = m_pdata->m_startmap;
+   unsigned char mask = static_cast<unsigned char>(mask_any);
+   bool empty = m_pdata->m_can_be_null != 0;
+   const re_syntax_base* first = leading_consumer(s);
+   if (first && is_repeat(first) && static_cast<const re_repeat*>(first)->min != 0) {
+      const re_repeat* rep = static_cast<const re_repeat*>(first);
+      map = rep->_map;
+      mask = static_cast<unsigned char>(mask_take);
+      empty = (rep->can_be_null & mask_take) != 0;
+   }
+   if (empty)
+      return false;
    for (unsigned i = 0; i < (1u << 8); ++i)
-      if ((m_pdata->m_startmap[i] & mask_any) && !m_traits.isctype(static_cast<charT>(i), m_word_mask))
+      if ((map[i] & mask) && !m_traits.isctype(static_cast<charT>(i), m_word_mask))
          return false;
    return true;
 }
@@ -1474,9 +1485,7 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    plan_prefix(f);
    // The same map the search loop takes (search_start_map): a leading
    // repeat that must run once gives its body's map.
-   const re_syntax_base* s = m_pdata->m_first_state;
-   while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
-      s = s->next.p;
+   const re_syntax_base* s = leading_consumer(m_pdata->m_first_state);
    if (s && is_repeat(s) && static_cast<const re_repeat*>(s)->min != 0) {
       f.set_from_repeat = true;
       plan_first_bytes(f, static_cast<const re_repeat*>(s)->_map, static_cast<unsigned char>(mask_take));

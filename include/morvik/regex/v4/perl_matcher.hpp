@@ -86,16 +86,15 @@ inline bool can_start(charT c, const unsigned char* map, unsigned char mask)
 // The map a search tests each start position against, with its mask.  The
 // expression's own map also admits what may follow a leading repeat, since
 // the repeat's map covers both of its branches; but a repeat that must run
-// at least once, met before anything else (past group marks), begins every
-// match with its body, so its body's map alone decides.  \d+ alone would
+// at least once, met before anything else (past group marks and word and
+// line tests, which take no character), begins every match with its body,
+// so its body's map alone decides.  \d+ alone would
 // otherwise be tried at every position.  `empty` tells whether a match can
 // be empty by the same reasoning.
 template <class charT, class traits>
 const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty)
 {
-   for (const re_syntax_base* s = e.get_first_state(); s; s = s->next.p) {
-      if (s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
-         continue;
+   if (const re_syntax_base* s = leading_consumer(e.get_first_state())) {
       switch (s->type) {
       case syntax_element_rep:
       case syntax_element_dot_rep:
@@ -112,7 +111,6 @@ const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsig
       default:
          break;
       }
-      break;
    }
    mask = static_cast<unsigned char>(mask_any);
    empty = e.can_be_null();

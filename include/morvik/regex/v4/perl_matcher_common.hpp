@@ -482,8 +482,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsig
       const BidiIterator from = position;
       while ((position != last) && !can_start(*position, _map, mask))
          ++position;
+      // The end of the text is tried as find_restart_any tries it (a
+      // partial match may be reported there).
       if (position == last)
-         return false;
+         return re.can_be_null() ? match_prefix() : false;
       if (position != from) {
          BidiIterator before = position;
          --before;

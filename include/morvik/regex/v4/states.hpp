@@ -198,6 +198,32 @@ inline const re_syntax_base* node_after_assertion(const re_syntax_base* startmar
    return static_cast<const re_jump*>(startmark->next.p)->alt.p->next.p;
 }
 
+// The first node of a program that takes a character, past the group
+// opens and the word and line tests that lead it: a search's start map
+// may be that node's own when it is a repeat that must run.
+inline const re_syntax_base* leading_consumer(const re_syntax_base* s)
+{
+   while (s) {
+      switch (s->type) {
+      case syntax_element_startmark:
+         if (static_cast<const re_brace*>(s)->index < 0)
+            return s;
+         break;
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_start_line:
+      case syntax_element_buffer_start:
+         break;
+      default:
+         return s;
+      }
+      s = s->next.p;
+   }
+   return s;
+}
+
 // A recursion into a group; `alt` designates the group's startmark.
 struct re_recurse : public re_jump {
    int state_id; // the first repeat inside the target group
