@@ -121,6 +121,13 @@ inline bool step_to_tail(const unsigned char*& p, const unsigned char* end, cons
    return true;
 }
 
+// Whether two bytes differ in exactly one bit.
+inline bool one_bit_apart(unsigned char a, unsigned char b)
+{
+   const unsigned d = static_cast<unsigned>(a ^ b);
+   return d != 0 && (d & (d - 1)) == 0;
+}
+
 inline unsigned lanes_from(unsigned bits, unsigned skip)
 {
    return skip ? bits & ~((1u << skip) - 1u) : bits;
@@ -211,6 +218,58 @@ __attribute__((target("avx2"))) const unsigned char* prefix_avx2(const unsigned 
    const __m256i hi0 = _mm256_set1_epi8(static_cast<char>(f.hi[r0]));
    const __m256i lo1 = _mm256_set1_epi8(static_cast<char>(f.lo[r1]));
    const __m256i hi1 = _mm256_set1_epi8(static_cast<char>(f.hi[r1]));
+   // Two vectors a turn while neither holds a pair, with one test for
+   // both; a turn that finds one leaves it to the loop below.  Without
+   // case pairs one compare a byte suffices.
+   if (f.lo[r0] == f.hi[r0] && f.lo[r1] == f.hi[r1]) {
+      while (end - p >= 64) {
+         const __m256i a = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r0)), lo0),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r1)), lo1));
+         const __m256i b = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r0)), lo0),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r1)), lo1));
+         const __m256i any = _mm256_or_si256(a, b);
+         if (!_mm256_testz_si256(any, any))
+            break;
+         p += 64;
+      }
+   } else if (one_bit_apart(f.lo[r0], f.hi[r0]) && one_bit_apart(f.lo[r1], f.hi[r1])) {
+      // A case pair that differs in one bit (ASCII letters) is one compare
+      // after setting that bit: only the pair's two bytes then meet it.
+      const __m256i bit0 = _mm256_set1_epi8(static_cast<char>(f.lo[r0] ^ f.hi[r0]));
+      const __m256i bit1 = _mm256_set1_epi8(static_cast<char>(f.lo[r1] ^ f.hi[r1]));
+      const __m256i want0 = _mm256_or_si256(lo0, bit0), want1 = _mm256_or_si256(lo1, bit1);
+      while (end - p >= 64) {
+         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r0));
+         const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r1));
+         const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r0));
+         const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r1));
+         const __m256i a = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a0, bit0), want0),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(a1, bit1), want1));
+         const __m256i b = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(b0, bit0), want0),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(b1, bit1), want1));
+         const __m256i any = _mm256_or_si256(a, b);
+         if (!_mm256_testz_si256(any, any))
+            break;
+         p += 64;
+      }
+   } else {
+      while (end - p >= 64) {
+         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r0));
+         const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r1));
+         const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r0));
+         const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 + r1));
+         const __m256i a = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a0, lo0), _mm256_cmpeq_epi8(a0, hi0)),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(a1, lo1), _mm256_cmpeq_epi8(a1, hi1)));
+         const __m256i b = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b0, lo0), _mm256_cmpeq_epi8(b0, hi0)),
+                                            _mm256_or_si256(_mm256_cmpeq_epi8(b1, lo1), _mm256_cmpeq_epi8(b1, hi1)));
+         const __m256i any = _mm256_or_si256(a, b);
+         if (!_mm256_testz_si256(any, any))
+            break;
+         p += 64;
+      }
+   }
    unsigned skip;
    while (step_to_tail(p, end, floor, 32, skip)) {
       const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r0));
