@@ -75,6 +75,19 @@ const unsigned char* any_byte_plain(const unsigned char* p, const unsigned char*
    return last;
 }
 
+inline bool in_nibble_set(unsigned char b, const literal_prefilter& f)
+{
+   return (f.nibbles[(b & 0x80u ? 16u : 0u) + (b & 15u)] >> ((b >> 4) & 7u)) & 1u;
+}
+
+const unsigned char* byte_set_plain(const unsigned char* p, const unsigned char* last, const literal_prefilter& f)
+{
+   for (; p != last; ++p)
+      if (in_nibble_set(*p, f))
+         return p;
+   return last;
+}
+
 // Candidates p < end; every p + length - 1 lies before last.
 const unsigned char* prefix_plain(const unsigned char* p, const unsigned char* end, const literal_prefilter& f)
 {
@@ -293,6 +306,40 @@ __attribute__((target("avx2"))) const unsigned char* prefix_avx2(const unsigned 
    return prefix_sse2(p, end, f, floor);
 }
 
+// Thirty-two bytes at once against any set of byte values: one table
+// lookup by the low nibble gives the high nibbles that complete a member
+// (one table for bytes below 0x80, one above, each lookup zero for the
+// other half), a second lookup turns the byte's high nibble into its bit.
+__attribute__((target("avx2"))) const unsigned char* byte_set_avx2(const unsigned char* p, const unsigned char* last,
+                                                                  const literal_prefilter& f)
+{
+   const unsigned char* floor = p;
+   const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f.nibbles)));
+   const __m256i high =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f.nibbles + 16)));
+   const __m256i bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                           32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+   const __m256i nibble = _mm256_set1_epi8(0x0F);
+   const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+   const __m256i zero = _mm256_setzero_si256();
+   unsigned skip;
+   while (step_to_tail(p, last, floor, 32, skip)) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i wanted = _mm256_or_si256(_mm256_shuffle_epi8(low, v),
+                                             _mm256_shuffle_epi8(high, _mm256_xor_si256(v, top)));
+      const __m256i bit = _mm256_shuffle_epi8(bit_of, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+      const __m256i miss = _mm256_cmpeq_epi8(_mm256_and_si256(wanted, bit), zero);
+      const unsigned bits = lanes_from(~static_cast<unsigned>(_mm256_movemask_epi8(miss)), skip);
+      if (bits)
+         return p + lowest_bit(bits);
+      if (skip)
+         return last;
+      p += 32;
+   }
+   _mm256_zeroupper();
+   return byte_set_plain(p, last, f);
+}
+
 enum simd_level { simd_none, simd_sse2, simd_avx2 };
 
 simd_level detect_simd()
@@ -333,6 +380,15 @@ const unsigned char* scan_any_byte(const unsigned char* first, const unsigned ch
    }
 #endif
    return any_byte_plain(first, last, bytes, n);
+}
+
+const unsigned char* scan_byte_set(const unsigned char* first, const unsigned char* last, const literal_prefilter& f)
+{
+#if defined(MORVIK_REGEX_X86_SIMD)
+   if (cpu_simd() == simd_avx2)
+      return byte_set_avx2(first, last, f);
+#endif
+   return byte_set_plain(first, last, f);
 }
 
 const unsigned char* scan_prefix(const unsigned char* first, const unsigned char* last, const literal_prefilter& f)

@@ -118,6 +118,35 @@ TEST(LiteralScans, AgreeWithPlainLoops)
    }
 }
 
+// Any set of byte values, high bytes included, against a plain loop over
+// texts of every length around the vector width.
+TEST(LiteralScans, ByteSetScanAgreesWithPlainLoop)
+{
+   random_source r(11);
+   for (int round = 0; round < 300; ++round) {
+      bool member[256] = {};
+      rd::literal_prefilter f = rd::literal_prefilter();
+      for (unsigned k = 0, n = 1 + r.below(40); k < n; ++k) {
+         const unsigned b = r.below(4) == 0 ? r.below(256) : "AZ09!\xe9\xff\x80\x7f"[r.below(9)] & 0xFFu;
+         member[b] = true;
+         f.nibbles[(b & 0x80u ? 16u : 0u) + (b & 15u)] |= static_cast<unsigned char>(1u << ((b >> 4) & 7u));
+      }
+      std::string text;
+      for (std::size_t i = 0, n = r.below(140); i < n; ++i)
+         text += static_cast<char>(r.below(3) ? "abc xyz\n"[r.below(8)] : r.below(256));
+      const auto buf = exact_copy(text);
+      const unsigned char* first = buf.get();
+      const unsigned char* last = first + text.size();
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+         std::size_t expected = from;
+         while (expected < text.size() && !member[static_cast<unsigned char>(text[expected])])
+            ++expected;
+         ASSERT_EQ(static_cast<std::size_t>(rd::scan_byte_set(first + from, last, f) - first), expected)
+            << "round " << round << " from " << from;
+      }
+   }
+}
+
 TEST(LiteralScans, RarePairAvoidsCommonBytes)
 {
    rd::literal_prefilter f = rd::literal_prefilter();
@@ -188,6 +217,26 @@ TEST(LiteralPrefilter, WhatSealingLearns)
       EXPECT_EQ(first_bytes_of(e), c.first_bytes);
    }
    EXPECT_EQ(morvik::wregex(L"abc").get_data().m_prefilter.length, 0u);
+}
+
+// A start set of more than three bytes is scanned for when it holds no
+// space and no lower-case letter.
+TEST(LiteralPrefilter, LargeStartSetsAreScannedWhenRare)
+{
+   struct {
+      const char*   pattern;
+      std::uint32_t flags;
+      bool          scanned;
+   } cases[] = {
+      {"[A-Z]\\w+(?= Holmes)", rc::perl, true}, {"\\d{2,}", rc::perl, true},
+      {"[^a-z ]x", rc::perl, true},               {"[A-Z]x", rc::perl | rc::icase, false},
+      {"\\w+", rc::perl, false},                 {"[ABC]x", rc::perl, false}, // three bytes: the byte scan
+      {"[A-Z ]x", rc::perl, false},
+   };
+   for (const auto& c : cases) {
+      SCOPED_TRACE(c.pattern);
+      EXPECT_EQ(morvik::regex(c.pattern, c.flags).get_data().m_prefilter.set_scan, c.scanned);
+   }
 }
 
 // An expression that is its prefix and nothing else is searched by the
@@ -328,7 +377,7 @@ std::string random_pattern(random_source& r)
 {
    static const char* const heads[] = {"",     "\\b",   "\\B",  "(?=a)", "(?!b)", "(?<=a)", "(?i)",  "(",
                                        "(?:",  "^",     "\\<",   "(?i:", "\\A",   "(?<!c)", "\\w*", "[ab]+?",
-                                       ".*",   "a.",    "(c+)", "\\s?"};
+                                       ".*",   "a.",    "(c+)", "\\s?", "[A-C.]", "[^a-z ]", "\\d*[AB0-9]"};
    static const char* const lits[] = {"ab", "abc", "b", "aB", "ca", "abab", "c\\n", "a\\.", "ba"};
    static const char* const tails[] = {"",   "c*",  "(a|b)", "\\w+", ".",    "$",  "\\b", "(b)?",
                                        "\\1", "a+?", "[ab]",  "x?",  "\\Z", "|c", "|a+", ""};
@@ -355,7 +404,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
                                             rc::match_not_bow,     rc::match_single_line,  rc::match_posix,
                                             rc::match_partial | rc::match_prev_avail, rc::match_continuous,
                                             rc::match_any | rc::match_posix,   rc::match_all};
-   int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0;
+   int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0, with_set_scan = 0;
    for (int round = 0; round < 3000; ++round) {
       const std::string pattern = random_pattern(r);
       const std::uint32_t syntax = syntaxes[r.below(sizeof(syntaxes) / sizeof(syntaxes[0]))];
@@ -370,8 +419,9 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
       with_prefix += e.get_data().m_prefilter.length != 0;
       with_bytes += e.get_data().m_prefilter.set_size != 0;
       with_whole += e.get_data().m_prefilter.whole;
+      with_set_scan += e.get_data().m_prefilter.set_scan;
       for (int t = 0; t < 4; ++t) {
-         const std::string text = random_text(r, r.below(120), "abcABab\n .\r\f");
+         const std::string text = random_text(r, r.below(120), "abcABab\n .\r\f9\xe9");
          const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
          rc::match_flag_type f = flag_sets[r.below(sizeof(flag_sets) / sizeof(flag_sets[0]))];
          if (from == 0) // nothing before the text to look at
@@ -389,6 +439,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
    EXPECT_GT(with_prefix, 1000);
    EXPECT_GT(with_bytes, 1000);
    EXPECT_GT(with_whole, 200);
+   EXPECT_GT(with_set_scan, 100);
 }
 
 // Expressions whose matches start words skip to the first character of each

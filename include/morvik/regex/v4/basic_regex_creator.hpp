@@ -729,7 +729,8 @@ template <class charT, class traits>
 bool basic_regex_creator<charT, traits>::starts_at_words() const
 {
    const literal_prefilter& f = m_pdata->m_prefilter;
-   if (sizeof(charT) != 1 || m_pdata->m_restart_type != regbase::restart_any || f.length || f.set_size)
+   if (sizeof(charT) != 1 || m_pdata->m_restart_type != regbase::restart_any || f.length || f.set_size ||
+       f.set_scan)
       return false;
    const re_syntax_base* s = m_pdata->m_first_state;
    while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
@@ -1499,14 +1500,21 @@ void basic_regex_creator<charT, traits>::plan_first_bytes(literal_prefilter& f, 
                                                           unsigned char mask)
 {
    unsigned n = 0;
+   bool common = false;
    for (unsigned i = 0; i < (1u << 8); ++i) {
       if (map[i] & mask) {
-         if (n == 3)
-            return;
-         f.first[n++] = static_cast<unsigned char>(i);
+         if (n < 3)
+            f.first[n] = static_cast<unsigned char>(i);
+         ++n;
+         common = common || i == ' ' || (i >= 'a' && i <= 'z');
+         f.nibbles[(i & 0x80u ? 16u : 0u) + (i & 15u)] |= static_cast<unsigned char>(1u << ((i >> 4) & 7u));
       }
    }
-   f.set_size = static_cast<std::uint8_t>(n);
+   if (n && n <= 3)
+      f.set_size = static_cast<std::uint8_t>(n);
+   // A set that most text bytes fall in would stop the scan at every other
+   // byte: the map loop costs less there.
+   f.set_scan = n > 3 && !common;
 }
 
 // The literal bytes an attempt must meet first: the walk passes over what

@@ -43,6 +43,12 @@ struct literal_prefilter {
    // The expression is the prefix and nothing else (no group, assertion or
    // other node): a hit of the prefix scan is the match itself.
    bool          whole;
+   // A larger set of first bytes (the same map as `first`), scanned for
+   // when it holds none of the bytes that fill most text (the space and
+   // the lower-case letters).  Byte b is in it when bit (b >> 4) & 7 of
+   // nibbles[b & 15] (b < 0x80) or of nibbles[16 + (b & 15)] is set.
+   bool          set_scan;
+   unsigned char nibbles[32];
 };
 
 // The first position in [first, last) holding one of bytes[0..n), n 1 to
@@ -54,6 +60,11 @@ MORVIK_REGEX_DECL const unsigned char* scan_any_byte(const unsigned char* first,
 // bytes all fit before last and each matches; last when there is none.
 MORVIK_REGEX_DECL const unsigned char* scan_prefix(const unsigned char* first, const unsigned char* last,
                                                    const literal_prefilter& f);
+
+// The first position in [first, last) holding a byte of f's nibble set
+// (f.set_scan); last when there is none.
+MORVIK_REGEX_DECL const unsigned char* scan_byte_set(const unsigned char* first, const unsigned char* last,
+                                                     const literal_prefilter& f);
 
 // Picks f.rare from f.lo / f.hi by a fixed table of how common each byte
 // is in text; f.length must be set.
@@ -100,12 +111,12 @@ struct contiguous_chars<std::vector<char>::const_iterator> {
 
 // scan_line_starts: the positions after a line separator (the bytes of
 // line_separator_bytes()), for expressions that can only match at one.
-enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix, scan_line_starts };
+enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix, scan_line_starts, scan_set_members };
 
 // The narrow line separators as a byte set: \n, \f and \r.
 inline const literal_prefilter& line_separator_bytes()
 {
-   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false};
+   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false, false, {0}};
    return separators;
 }
 
@@ -128,8 +139,9 @@ struct start_scanner<It, true> {
          return last;
       const unsigned char* p = contiguous_chars<It>::address(position);
       const unsigned char* e = p + (last - position);
-      const unsigned char* hit =
-         scan == scan_literal_prefix ? scan_prefix(p, e, f) : scan_any_byte(p, e, f.first, f.set_size);
+      const unsigned char* hit = scan == scan_literal_prefix ? scan_prefix(p, e, f)
+                                 : scan == scan_set_members  ? scan_byte_set(p, e, f)
+                                                             : scan_any_byte(p, e, f.first, f.set_size);
       return position + (hit - p);
    }
 };

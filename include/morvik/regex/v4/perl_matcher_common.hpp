@@ -524,6 +524,8 @@ prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const 
       return scan_literal_prefix;
    if (f.set_size && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
       return scan_first_bytes;
+   if (f.set_scan && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
+      return scan_set_members;
    return scan_none;
 }
 
