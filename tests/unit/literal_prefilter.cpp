@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -430,8 +431,16 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
          ASSERT_EQ(via_pointers(text, from, e, f), expected)
             << "/" << pattern << "/ " << syntax << " on \"" << text << "\" from " << from << " flags " << f;
          ASSERT_EQ(via_string(text, from, e, f), expected) << "/" << pattern << "/ on \"" << text << "\"";
-         ASSERT_EQ(via_wide(morvik_test::widen(text), from, w, f), expected)
-            << "/" << pattern << "/ on \"" << text << "\"";
+         // Wide text classifies bytes above 0x7F by the platform's wide
+         // classes (Windows takes \xe9 for a letter, the C locale does
+         // not): it is compared on ASCII texts only.
+         const bool ascii = std::find_if(text.begin(), text.end(), [](char c) {
+                               return static_cast<unsigned char>(c) > 0x7F;
+                            }) == text.end();
+         if (ascii) {
+            ASSERT_EQ(via_wide(morvik_test::widen(text), from, w, f), expected)
+               << "/" << pattern << "/ on \"" << text << "\"";
+         }
          ++compared;
       }
    }
