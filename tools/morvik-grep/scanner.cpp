@@ -15,6 +15,7 @@ namespace morvik_grep {
 namespace {
 
 const std::size_t chunk_size = 96 * 1024; // bytes asked of each read
+const std::size_t read_alignment = 64;     // where each read's destination starts
 
 // What the scan takes from the options, in one place.
 struct settings {
@@ -371,13 +372,17 @@ public:
 
 private:
    bool fill();
+   void compact(std::size_t drop);
    void search(const char* b, const char* e);
    bool line_matches(const char* b, const char* e);
    void selected_line(const char* b, const char* e);
    void context_line(const char* b, const char* e);
    void print_before(const char* b);
    void print(const char* b, const char* e, long number, bool selected);
-   long long offset_of(const char* p) const { return m_buffer_offset + (p - m_buf.data()); }
+   // The bytes kept start m_pad bytes into m_buf: placed so that reads land
+   // on 64-byte boundaries, where the kernel copies several times faster.
+   char* data() { return m_buf.data() + m_pad; }
+   long long offset_of(const char* p) const { return m_buffer_offset + (p - (m_buf.data() + m_pad)); }
    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
    const file_part          m_part;
@@ -395,10 +400,11 @@ private:
    bool m_buffer_mode;    // whole buffers may be searched
    bool m_empty_selected; // an empty line would be selected
 
-   std::vector<char> m_buf;               // [0, m_len): bytes read and not yet let go
+   std::vector<char> m_buf;               // [m_pad, m_pad + m_len): bytes read and not yet let go
+   std::size_t       m_pad = 0;
    std::size_t       m_len          = 0;
    std::size_t       m_begin        = 0;  // first byte not yet searched
-   long long         m_buffer_offset = 0; // input offset of m_buf[0]
+   long long         m_buffer_offset = 0; // input offset of data()[0]
    bool              m_eof          = false;
 
    long      m_number        = 0;     // number of the last line searched
@@ -418,6 +424,23 @@ private:
 
 // Reads until the buffer holds a complete line past m_begin, or the end.
 // Keeps the lines a before-context may print.  False when nothing is left.
+// Lets the first `drop` bytes go and moves the rest so that the byte after
+// them, where the next read goes, sits on a read_alignment boundary.
+void searcher::compact(std::size_t drop)
+{
+   const std::size_t stay = m_len - drop;
+   // Room to move right by a whole alignment.
+   if (m_buf.size() < m_pad + m_len + read_alignment)
+      m_buf.resize(m_pad + m_len + read_alignment);
+   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(m_buf.data()) + stay;
+   const std::size_t pad = (read_alignment - end % read_alignment) % read_alignment;
+   std::memmove(m_buf.data() + pad, data() + drop, stay);
+   m_pad = pad;
+   m_len = stay;
+   m_begin -= drop;
+   m_buffer_offset += static_cast<long long>(drop);
+}
+
 bool searcher::fill()
 {
    // What stays: from m_begin, or earlier for the before-context, never
@@ -427,28 +450,26 @@ bool searcher::fill()
    const std::size_t floor = printed > 0 ? static_cast<std::size_t>(printed) : 0;
    for (long n = m_set.before; n > 0 && keep > floor; --n) {
       std::size_t i = keep - 1; // the line feed ending the line before
-      while (i > floor && m_buf[i - 1] != m_set.eol)
+      while (i > floor && data()[i - 1] != m_set.eol)
          --i;
       keep = i;
    }
-   if (keep > 0) {
-      std::memmove(m_buf.data(), m_buf.data() + keep, m_len - keep);
-      m_len -= keep;
-      m_begin -= keep;
-      m_buffer_offset += static_cast<long long>(keep);
-   }
+   if (keep > 0)
+      compact(keep);
    for (;;) {
-      if (std::memchr(m_buf.data() + m_begin, m_set.eol, m_len - m_begin) || m_eof)
+      if (std::memchr(data() + m_begin, m_set.eol, m_len - m_begin) || m_eof)
          return m_begin < m_len;
-      if (m_buf.size() - m_len < chunk_size + 1)
-         m_buf.resize(std::max(m_buf.size() * 2, m_len + chunk_size + 1));
+      if (m_buf.size() - m_pad - m_len < chunk_size + 1) {
+         m_buf.resize(std::max(m_buf.size() * 2, m_pad + m_len + chunk_size + 1 + read_alignment));
+         compact(0); // the storage moved: align the next read again
+      }
       if (m_binary && !m_empty_selected && !m_set.binary_text) {
          // The zeros of a hole are empty lines, none of which is selected:
          // jump over them, keeping the line before them ended.
          if (m_in.skip_hole() > 0 && m_len > m_begin)
-            m_buf[m_len++] = m_set.eol;
+            data()[m_len++] = m_set.eol;
       }
-      char* chunk = m_buf.data() + m_len;
+      char* chunk = data() + m_len;
       const std::size_t got = m_in.read(chunk, chunk_size);
       if (got == 0) {
          m_eof = true;
@@ -504,9 +525,9 @@ void searcher::print(const char* b, const char* e, long number, bool selected)
 // and that were not printed yet.
 void searcher::print_before(const char* b)
 {
-   const char* floor = m_buf.data();
+   const char* floor = data();
    if (m_printed_end >= 0 && m_printed_end - m_buffer_offset > 0)
-      floor = m_buf.data() + (m_printed_end - m_buffer_offset);
+      floor = data() + (m_printed_end - m_buffer_offset);
    const char* first = b;
    long n = 0;
    while (n < m_set.before && first > floor) {
@@ -575,7 +596,7 @@ void searcher::search(const char* b, const char* e)
    const char* candidate = nullptr; // where the next match of the buffer starts (e: none)
    // A part ends before its first line that starts at its end.
    if (m_part.end >= 0 && offset_of(e) > m_part.end) {
-      const char* limit = m_buf.data() + (m_part.end - m_buffer_offset);
+      const char* limit = data() + (m_part.end - m_buffer_offset);
       if (limit <= b) {
          m_stop = true;
          return;
@@ -627,8 +648,10 @@ void searcher::search(const char* b, const char* e)
 
 void searcher::run()
 {
-   if (m_buf.empty())
-      m_buf.resize(chunk_size * 2);
+   if (m_buf.empty()) {
+      m_buf.resize(chunk_size * 2 + read_alignment);
+      compact(0);
+   }
    if (m_opt.max_count == 0)
       m_stop = true;
    bool first_fill = m_part.begin > 0;
@@ -641,7 +664,7 @@ void searcher::run()
    while (!m_stop && fill()) {
       if (first_fill) {
          first_fill = false;
-         const char* b = m_buf.data();
+         const char* b = data();
          const char* lf = static_cast<const char*>(std::memchr(b, m_set.eol, m_len));
          m_begin = static_cast<std::size_t>(lf - b) + 1; // fill() found one, or the input ended
          if (!lf) {
@@ -652,13 +675,13 @@ void searcher::run()
       // Up to the last complete line, or everything at the end.
       std::size_t end = m_len;
       if (!m_eof) {
-         const char* base = m_buf.data();
+         const char* base = data();
          std::size_t i = m_len;
          while (i > m_begin && base[i - 1] != m_set.eol)
             --i;
          end = i;
       }
-      search(m_buf.data() + m_begin, m_buf.data() + end);
+      search(data() + m_begin, data() + end);
       m_begin = end;
       if (m_stop_after)
          m_stop = true;
