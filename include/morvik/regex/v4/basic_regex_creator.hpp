@@ -741,9 +741,7 @@ bool basic_regex_creator<charT, traits>::starts_at_words() const
    const unsigned char* map = m_pdata->m_startmap;
    unsigned char mask = static_cast<unsigned char>(mask_any);
    bool empty = m_pdata->m_can_be_null != 0;
-   const re_syntax_base* first = leading_consumer(s);
-   if (first && is_repeat(first) && static_cast<const re_repeat*>(first)->min != 0) {
-      const re_repeat* rep = static_cast<const re_repeat*>(first);
+   if (const re_repeat* rep = leading_required_repeat(s)) {
       map = rep->_map;
       mask = static_cast<unsigned char>(mask_take);
       empty = (rep->can_be_null & mask_take) != 0;
@@ -1486,10 +1484,9 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    plan_prefix(f);
    // The same map the search loop takes (search_start_map): a leading
    // repeat that must run once gives its body's map.
-   const re_syntax_base* s = leading_consumer(m_pdata->m_first_state);
-   if (s && is_repeat(s) && static_cast<const re_repeat*>(s)->min != 0) {
+   if (const re_repeat* rep = leading_required_repeat(m_pdata->m_first_state)) {
       f.set_from_repeat = true;
-      plan_first_bytes(f, static_cast<const re_repeat*>(s)->_map, static_cast<unsigned char>(mask_take));
+      plan_first_bytes(f, rep->_map, static_cast<unsigned char>(mask_take));
    } else {
       plan_first_bytes(f, m_pdata->m_startmap, static_cast<unsigned char>(mask_any));
    }

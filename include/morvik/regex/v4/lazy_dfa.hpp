@@ -492,8 +492,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             if (j == scan_first || [&] {
                    BidiIterator before = j;
                    --before;
-                   const unsigned char b = static_cast<unsigned char>(*before);
-                   return b == '\n' || b == '\f' || b == '\r';
+                   return is_separator(*before);
                 }()) {
                if (start_map[static_cast<unit>(*j)] & mask)
                   return j;

@@ -94,23 +94,10 @@ inline bool can_start(charT c, const unsigned char* map, unsigned char mask)
 template <class charT, class traits>
 const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty)
 {
-   if (const re_syntax_base* s = leading_consumer(e.get_first_state())) {
-      switch (s->type) {
-      case syntax_element_rep:
-      case syntax_element_dot_rep:
-      case syntax_element_char_rep:
-      case syntax_element_short_set_rep:
-      case syntax_element_long_set_rep: {
-         const re_repeat* rep = static_cast<const re_repeat*>(s);
-         if (rep->min == 0)
-            break;
-         mask = static_cast<unsigned char>(mask_take);
-         empty = (rep->can_be_null & mask_take) != 0;
-         return rep->_map;
-      }
-      default:
-         break;
-      }
+   if (const re_repeat* rep = leading_required_repeat(e.get_first_state())) {
+      mask = static_cast<unsigned char>(mask_take);
+      empty = (rep->can_be_null & mask_take) != 0;
+      return rep->_map;
    }
    mask = static_cast<unsigned char>(mask_any);
    empty = e.can_be_null();

@@ -472,12 +472,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsigned char* _map, unsigned char mask)
 {
-   bool after_word = false;
-   if ((position != base) || (m_match_flags & regex_constants::match_prev_avail)) {
-      BidiIterator before = position;
-      --before;
-      after_word = is_word(before);
-   }
+   const auto word_before = [this](BidiIterator p) {
+      --p;
+      return is_word(p);
+   };
+   const bool readable = (position != base) || (m_match_flags & regex_constants::match_prev_avail);
+   bool after_word = readable && word_before(position);
    for (;;) {
       const BidiIterator from = position;
       while ((position != last) && !can_start(*position, _map, mask))
@@ -486,11 +486,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsig
       // partial match may be reported there).
       if (position == last)
          return re.can_be_null() ? match_prefix() : false;
-      if (position != from) {
-         BidiIterator before = position;
-         --before;
-         after_word = is_word(before);
-      }
+      if (position != from)
+         after_word = word_before(position);
       const BidiIterator candidate = position;
       if (!after_word && match_prefix())
          return true;
@@ -498,9 +495,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsig
          return false;
       if (position != candidate) {
          // A leading repeat moved the restart behind the run it took.
-         BidiIterator before = position;
-         --before;
-         after_word = is_word(before);
+         after_word = word_before(position);
          continue;
       }
       // The rest of the run follows a word character.

@@ -198,30 +198,38 @@ inline const re_syntax_base* node_after_assertion(const re_syntax_base* startmar
    return static_cast<const re_jump*>(startmark->next.p)->alt.p->next.p;
 }
 
-// The first node of a program that takes a character, past the group
-// opens and the word and line tests that lead it: a search's start map
-// may be that node's own when it is a repeat that must run.
-inline const re_syntax_base* leading_consumer(const re_syntax_base* s)
+// The repeat that begins every match of a program: the first node that
+// takes a character, past the group opens and the word and line tests that
+// lead it, when that node is a repeat that must run at least once.  Its
+// body's map then decides where a match can start.  Null otherwise.
+inline const re_repeat* leading_required_repeat(const re_syntax_base* s)
 {
-   while (s) {
+   for (; s; s = s->next.p) {
       switch (s->type) {
       case syntax_element_startmark:
          if (static_cast<const re_brace*>(s)->index < 0)
-            return s;
-         break;
+            return nullptr;
+         continue;
       case syntax_element_word_boundary:
       case syntax_element_within_word:
       case syntax_element_word_start:
       case syntax_element_word_end:
       case syntax_element_start_line:
       case syntax_element_buffer_start:
-         break;
-      default:
-         return s;
+         continue;
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         return rep->min != 0 ? rep : nullptr;
       }
-      s = s->next.p;
+      default:
+         return nullptr;
+      }
    }
-   return s;
+   return nullptr;
 }
 
 // A recursion into a group; `alt` designates the group's startmark.
