@@ -154,12 +154,14 @@ TEST(StartMaps, Repeats)
    EXPECT_EQ(entries(star.at<re_repeat>(r)->_map, mask_take), (std::vector<int>{'a'}));
    EXPECT_EQ(star.at<re_repeat>(r)->can_be_null, static_cast<unsigned>(mask_skip));
 
-   // a+b: the repeat's own map covers both branches.
+   // a+b: the repeat's own map covers both branches, but entered afresh
+   // it must take its body, so every match starts with a.
    narrow_builder plus;
-   plus.repeat(1, repeat_unbounded, [&] { plus.lit("a"); });
+   const offset pr = plus.repeat(1, repeat_unbounded, [&] { plus.lit("a"); });
    plus.lit("b");
    plus.finish();
-   EXPECT_EQ(entries(plus.data().m_startmap), (std::vector<int>{'a', 'b'}));
+   EXPECT_EQ(entries(plus.at<re_repeat>(pr)->_map, mask_any), (std::vector<int>{'a', 'b'}));
+   EXPECT_EQ(entries(plus.data().m_startmap), (std::vector<int>{'a'}));
    EXPECT_EQ(plus.data().m_can_be_null, 0u);
 }
 
@@ -377,10 +379,12 @@ TEST(StartMaps, SearchMapOfALeadingRepeat)
          EXPECT_EQ(entries(map, mask), c.starts);
       }
    }
-   // \d+ alone: the expression's own map admits every character, and the
-   // expression says it may be empty; the search map knows better.
+   // \d+ alone: neither map admits anything but digits, and neither the
+   // expression nor the search map may be empty.
    const narrow_regex digits("\\d+");
-   EXPECT_TRUE(digits.can_be_null());
+   EXPECT_FALSE(digits.can_be_null());
+   EXPECT_EQ(entries(digits.get_map(), static_cast<unsigned char>(mask_any)),
+             (std::vector<int>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
    unsigned char mask = 0;
    bool empty = true;
    const unsigned char* map = search_start_map(digits, mask, empty);

@@ -69,21 +69,25 @@ line_local classify(const morvik::regex& re, bool& anchors)
          anchors = true; // these also hold at a carriage return or form feed
          break;
       case rd::syntax_element_match: return verdict;
-      case rd::syntax_element_literal:
-      case rd::syntax_element_char_rep: {
+      // A single-character repeat is followed by the node it repeats,
+      // which the walk asks in turn.
+      case rd::syntax_element_char_rep:
+      case rd::syntax_element_short_set_rep:
+      case rd::syntax_element_dot_rep:
+      case rd::syntax_element_long_set_rep:
+         break;
+      case rd::syntax_element_literal: {
          const rd::re_literal* lit = static_cast<const rd::re_literal*>(s);
          const char* c = reinterpret_cast<const char*>(lit) + sizeof(rd::re_literal);
-         if (std::memchr(c, '\n', s->type == rd::syntax_element_char_rep ? 1 : lit->length))
+         if (std::memchr(c, '\n', lit->length))
             return line_local::no;
          break;
       }
       case rd::syntax_element_set:
-      case rd::syntax_element_short_set_rep:
          if (static_cast<const rd::re_set*>(s)->_map[static_cast<unsigned char>('\n')])
             return line_local::no;
          break;
-      case rd::syntax_element_wild:
-      case rd::syntax_element_dot_rep: {
+      case rd::syntax_element_wild: {
          const unsigned mask = static_cast<const rd::re_dot*>(s)->mask;
          if (mask == rd::force_newline)
             return line_local::no;
@@ -95,9 +99,18 @@ line_local classify(const morvik::regex& re, bool& anchors)
          if (static_cast<const rd::re_brace*>(s)->index == rd::group_reset_start)
             return line_local::no;
          break;
+      case rd::syntax_element_long_set: {
+         // A set of single characters (the POSIX syntaxes' ranges and
+         // classes) is asked about the line feed; one with longer
+         // collating elements is left to the line search.
+         const auto* set = static_cast<const rd::re_set_long<std::uint32_t>*>(s);
+         const char lf = '\n';
+         if (!set->singleton || rd::re_is_set_member(&lf, &lf + 1, set, re.get_data(), false) != &lf ||
+             rd::re_is_set_member(&lf, &lf + 1, set, re.get_data(), true) != &lf)
+            return line_local::no;
+         break;
+      }
       case rd::syntax_element_within_word: // \B fails at the text's ends, not at a line feed
-      case rd::syntax_element_long_set:
-      case rd::syntax_element_long_set_rep:
       case rd::syntax_element_buffer_start:
       case rd::syntax_element_buffer_end:
       case rd::syntax_element_soft_buffer_end:
@@ -318,21 +331,71 @@ const char* line_matcher::buffer_candidate(const char* base, const char* from, c
    rc::match_flag_type flags = rc::match_any | rc::match_nosubs;
    if (m_plain_separators)
       flags |= rc::match_not_dot_newline;
-   if (from != base)
-      flags |= rc::match_prev_avail;
    next_at.resize(m_patterns.size(), nullptr);
    const char* best = end;
    for (std::size_t i = 0; i < m_patterns.size(); ++i) {
       const char*& at = next_at[i];
-      if (!at || at < from) {
-         at = end;
-         if (morvik::regex_search(from, end, scratch, m_patterns[i].re, flags, base))
-            at = scratch[0].first;
-      }
+      if (!at || at < from)
+         at = first_line_of(m_patterns[i].re, base, from, end, flags, scratch);
       if (at < best)
          best = at;
    }
    return best;
+}
+
+// A position in the first line of [from, end) that holds a match of `re`,
+// or end.  The buffer's lines are searched as one text; the match found
+// may not be where the leftmost one starts, but its line is the first
+// that matches: no match spans a line feed, so one in an earlier line
+// would have been found (ended) earlier.  Where every match holds a
+// literal, only the lines that hold it are searched, each on its own (a
+// line's end is the end of its text then, which looks the same as a line
+// feed to a pattern none of whose parts can match one).
+const char* line_matcher::first_line_of(const morvik::regex& re, const char* base, const char* from,
+                                        const char* end, rc::match_flag_type flags, morvik::cmatch& scratch) const
+{
+   const rd::literal_prefilter& must = re.get_data().m_required;
+   // One byte is too common a filter to pay for a call per line.
+   if (must.length < 2)
+      return first_match_in(re, base, from, end, flags, scratch);
+   const unsigned char* const ubase = reinterpret_cast<const unsigned char*>(base);
+   for (const char* p = from; p < end;) {
+      const unsigned char* up = reinterpret_cast<const unsigned char*>(p);
+      const unsigned char* hit = rd::scan_prefix(up, up + (end - p), must);
+      if (hit == up + (end - p))
+         return end;
+      const char* h = base + (hit - ubase);
+      const char* ls = h;
+      while (ls > p && ls[-1] != '\n')
+         --ls;
+      const char* le = static_cast<const char*>(std::memchr(h, '\n', static_cast<std::size_t>(end - h)));
+      if (!le)
+         le = end;
+      const char* at = first_match_in(re, base, ls, le, flags, scratch);
+      if (at != le)
+         return at;
+      p = le + 1;
+   }
+   return end;
+}
+
+// A position in the first line of [from, end) that holds a match, or end:
+// where the first match to end ends (less one: matches are not empty
+// here), by the lazy DFA, or else where the leftmost one starts.
+const char* line_matcher::first_match_in(const morvik::regex& re, const char* base, const char* from,
+                                         const char* end, rc::match_flag_type flags, morvik::cmatch& scratch) const
+{
+   if (from != base)
+      flags |= rc::match_prev_avail;
+   const char* match_end = end;
+   const rd::lazy_dfa_answer a = rd::lazy_dfa_first_end(from, end, re, flags, match_end);
+   if (a == rd::lazy_dfa_no_match)
+      return end;
+   if (a == rd::lazy_dfa_match)
+      return match_end - 1;
+   if (morvik::regex_search(from, end, scratch, re, flags, base))
+      return scratch[0].first;
+   return end;
 }
 
 bool line_matcher::may_start(const char* b, const char* e) const

@@ -111,11 +111,12 @@ public:
    // finds: only through ^, $ and a dot that follows match_not_dot_newline.
    bool buffer_separators_matter() const { return m_separators_matter; }
 
-   // The leftmost position in [from, end) where a match of some pattern
-   // starts, searching [base, end) as one text of whole lines, or end when
-   // there is none.  `next_at` is the caller's, one entry per pattern kept
-   // from call to call over the same buffer (empty it for a new one): a
-   // pattern's earlier answer still holds while it is not before `from`.
+   // A position in [from, end) inside the first line that holds a match
+   // of some pattern (from is a line start), searching [base, end) as one
+   // text of whole lines, or end when there is none.  `next_at` is the
+   // caller's, one entry per pattern kept from call to call over the same
+   // buffer (empty it for a new one): a pattern's earlier answer still
+   // holds while it is not before `from`.
    // Throws std::runtime_error when a search exceeds the matcher's limits.
    const char* buffer_candidate(const char* base, const char* from, const char* end,
                                 std::vector<const char*>& next_at, morvik::cmatch& scratch) const;
@@ -132,6 +133,11 @@ private:
                   morvik::cmatch& what) const;
 
    bool matches_one(const pattern& p, const char* b, const char* e, morvik::cmatch& what) const;
+
+   const char* first_line_of(const morvik::regex& re, const char* base, const char* from, const char* end,
+                             morvik::regex_constants::match_flag_type flags, morvik::cmatch& scratch) const;
+   const char* first_match_in(const morvik::regex& re, const char* base, const char* from, const char* end,
+                              morvik::regex_constants::match_flag_type flags, morvik::cmatch& scratch) const;
 
    // Whether some byte of [b, e) can begin a match of some pattern.
    bool may_start(const char* b, const char* e) const;

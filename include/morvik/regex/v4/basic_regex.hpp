@@ -181,6 +181,7 @@ struct regex_data : public named_subexpressions {
    bool                                           m_has_recursions; // the program recurses
    bool                                           m_reads_captures; // back-references, conditions or recursions
    re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
+   re_detail::literal_prefilter                   m_required;       // narrow text: bytes every match holds somewhere (length 0: none known)
    bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
    bool                                           m_single_run = false; // one single-character repeat, then the match
    bool                                           m_starts_at_words = false; // every match starts a word (a leading \b)

@@ -401,6 +401,8 @@ private:
    void probe_leading_repeat(re_syntax_base* state);
    void plan_prefilter();
    void plan_prefix(literal_prefilter& f) const;
+   void plan_required(literal_prefilter& f) const;
+   bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
    bool starts_at_words() const;
@@ -1158,14 +1160,20 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
                *pnull |= mask;
             return;
          }
+         // Entered afresh, a repeat that must run once can only take its
+         // body: its skip branch is open only once it has looped (reached
+         // through its jump), as in the walk below.
+         const bool may_skip =
+            state->type == syntax_element_alt || via_jump || static_cast<re_repeat*>(state)->min == 0;
+         const unsigned char branches = static_cast<unsigned char>(may_skip ? mask_any : mask_take);
          if (node->_map[0] & mask_init) {
             if (l_map) {
                l_map[0] |= mask_init;
                for (unsigned i = 0; i < (1u << 8); ++i)
-                  if (node->_map[i] & mask_any)
+                  if (node->_map[i] & branches)
                      l_map[i] |= mask;
             }
-            if (pnull && (node->can_be_null & mask_any))
+            if (pnull && (node->can_be_null & branches))
                *pnull |= mask;
             return;
          }
@@ -1181,7 +1189,7 @@ void basic_regex_creator<charT, traits>::create_startmap_walk(re_syntax_base* st
          }
          set_bad_repeat(state);
          create_startmap(state->next.p, l_map, pnull, mask);
-         if (state->type == syntax_element_alt || via_jump || static_cast<re_repeat*>(state)->min == 0)
+         if (may_skip)
             create_startmap(node->alt.p, l_map, pnull, mask);
          return;
       }
@@ -1482,6 +1490,8 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    if (sizeof(charT) != 1 || m_pdata->m_status)
       return;
    plan_prefix(f);
+   m_pdata->m_required = literal_prefilter();
+   plan_required(m_pdata->m_required);
    // The same map the search loop takes (search_start_map): a leading
    // repeat that must run once gives its body's map.
    if (const re_repeat* rep = leading_required_repeat(m_pdata->m_first_state)) {
@@ -1563,21 +1573,10 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
          const re_literal* lit = static_cast<const re_literal*>(s);
          const charT* what = reinterpret_cast<const charT*>(lit + 1);
          for (std::uint32_t k = 0; k < lit->length && n < literal_prefilter::max_length; ++k) {
-            unsigned found = 0;
-            unsigned char bytes[2] = {0, 0};
-            for (unsigned i = 0; i < (1u << 8) && found <= 2; ++i) {
-               if (m_traits.translate(static_cast<charT>(i), l_icase) == what[k]) {
-                  if (found < 2)
-                     bytes[found] = static_cast<unsigned char>(i);
-                  ++found;
-               }
-            }
-            if (found == 0 || found > 2) {
+            if (!literal_bytes(what[k], l_icase, f.lo[n], f.hi[n])) {
                s = nullptr;
                break;
             }
-            f.lo[n] = bytes[0];
-            f.hi[n] = found == 2 ? bytes[1] : bytes[0];
             ++n;
          }
          if (s)
@@ -1593,6 +1592,123 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
    if (n)
       plan_prefix_scan(f);
    f.whole = n && prefix_is_whole(n);
+}
+
+// The bytes that translate to `c` in the case mode given: false when there
+// are none or more than two.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::literal_bytes(charT c, bool l_icase, unsigned char& lo,
+                                                       unsigned char& hi) const
+{
+   unsigned found = 0;
+   unsigned char bytes[2] = {0, 0};
+   for (unsigned i = 0; i < (1u << 8) && found <= 2; ++i) {
+      if (m_traits.translate(static_cast<charT>(i), l_icase) == c) {
+         if (found < 2)
+            bytes[found] = static_cast<unsigned char>(i);
+         ++found;
+      }
+   }
+   if (found == 0 || found > 2)
+      return false;
+   lo = bytes[0];
+   hi = found == 2 ? bytes[1] : bytes[0];
+   return true;
+}
+
+// The longest literal run every match holds somewhere (up to
+// max_length bytes of it), for searches that can test a whole stretch of
+// text for it before running an engine there.  The walk follows the nodes
+// every match passes through: group marks, case switches and tests that
+// consume nothing leave a run going; a repeat is stepped over (its body
+// is not required, or not contiguous with what follows), and so is every
+// node that consumes a character other than a literal, each ending the
+// run; an alternative, a jump, a special group or a recursion ends the
+// walk.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_required(literal_prefilter& f) const
+{
+   if (m_pdata->m_has_recursions)
+      return;
+   bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
+   literal_prefilter run = literal_prefilter();
+   const auto end_run = [&] {
+      if (run.length > f.length)
+         f = run;
+      run.length = 0;
+   };
+   for (const re_syntax_base* s = m_pdata->m_first_state; s;) {
+      switch (s->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<const re_brace*>(s)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            s = node_after_assertion(s);
+            continue;
+         }
+         if (idx < 0)
+            break;
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_endmark:
+         if (static_cast<const re_brace*>(s)->index < 0)
+            break;
+         s = s->next.p;
+         continue;
+      case syntax_element_toggle_case:
+         l_icase = static_cast<const re_case*>(s)->icase;
+         s = s->next.p;
+         continue;
+      case syntax_element_start_line:
+      case syntax_element_end_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_buffer_end:
+      case syntax_element_soft_buffer_end:
+      case syntax_element_restart_continue:
+         s = s->next.p;
+         continue;
+      case syntax_element_literal: {
+         const re_literal* lit = static_cast<const re_literal*>(s);
+         const charT* what = reinterpret_cast<const charT*>(lit + 1);
+         for (std::uint32_t k = 0; k < lit->length; ++k) {
+            if (run.length == literal_prefilter::max_length)
+               continue; // a longer run holds this one
+            if (literal_bytes(what[k], l_icase, run.lo[run.length], run.hi[run.length]))
+               ++run.length;
+            else
+               end_run();
+         }
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_wild:
+      case syntax_element_set:
+      case syntax_element_long_set:
+      case syntax_element_backref:
+      case syntax_element_combining:
+         end_run();
+         s = s->next.p;
+         continue;
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+         end_run();
+         s = static_cast<const re_repeat*>(s)->alt.p;
+         continue;
+      default:
+         break;
+      }
+      break;
+   }
+   end_run();
+   if (f.length)
+      plan_prefix_scan(f);
 }
 
 // Whether the program is literal runs (with case switches and the plain

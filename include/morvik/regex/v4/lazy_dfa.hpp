@@ -471,8 +471,9 @@ template <class BidiIterator, class charT, class traits>
 lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
                               bool anchored, bool whole, BidiIterator from, BidiIterator last,
                               BidiIterator backstop, BidiIterator search_base, const unsigned char* start_map,
-                              unsigned char mask, bool empty, BidiIterator& earliest,
-                              const literal_prefilter* filter = nullptr, prefilter_scan scan = scan_none)
+                              unsigned char mask, bool empty, BidiIterator& earliest_out,
+                              const literal_prefilter* filter = nullptr, prefilter_scan scan = scan_none,
+                              BidiIterator* match_end = nullptr)
 {
    typedef typename std::make_unsigned<charT>::type unit;
    if (anchored)
@@ -554,18 +555,76 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    }
    const std::size_t limit = pool.limit.load(std::memory_order_relaxed);
 
+   // The context of the character before a position, by byte: asked at
+   // every restart after a skip, where the traits' class test would cost
+   // a call each time.
+   if (sizeof(charT) == 1 && !c.byte_ctx_ready) {
+      for (unsigned b = 0; b < 256; ++b)
+         c.byte_ctx[b] = static_cast<unsigned char>(engine.context_of(static_cast<charT>(b)));
+      c.byte_ctx_ready = true;
+   }
+   const auto context_before = [&](BidiIterator j) {
+      --j;
+      return sizeof(charT) == 1 ? unsigned(c.byte_ctx[static_cast<unit>(*j)]) : engine.context_of(*j);
+   };
+
    std::int32_t s = lazy_dfa_initial(c, engine, ctx, anchored);
-   earliest = from;
+   // Kept in a local, which the hot loop can hold in a register.
+   BidiIterator earliest = from;
    std::size_t clears = 0, scanned = 0;
    std::string next_key;
-   for (BidiIterator i = from;; ++i, ++scanned) {
+   for (BidiIterator i = from;;) {
       if (start_map && c.no_threads[static_cast<std::size_t>(s)] && i != last) {
-         BidiIterator j = next_start(i);
+         const BidiIterator j = next_start(i);
          if (j != i) {
             i = j;
-            --j;
-            s = lazy_dfa_initial(c, engine, engine.context_of(*j), anchored);
+            s = lazy_dfa_initial(c, engine, context_before(j), anchored);
             earliest = i;
+         }
+      }
+      // The hot loop: bytes whose transitions are known.  A transition
+      // still to work out or the end of a match takes the general step
+      // below, and so does a state with nothing alive where the search
+      // skips by a vector scan (the map loop is no faster than the table).
+      if (sizeof(charT) == 1) {
+         const std::int32_t* const table = c.next.data();
+         const unsigned char* const empty_states = c.no_threads.data();
+         const BidiIterator run_start = i;
+         if (scan != scan_none && start_map) {
+            while (i != last) {
+               const std::int32_t t =
+                  table[static_cast<std::size_t>(s) * lazy_dfa_cache::row + static_cast<unit>(*i)];
+               if (t < 0)
+                  break;
+               s = t;
+               ++i;
+               if (empty_states[t]) {
+                  earliest = i;
+                  // Nothing alive: such a state is the initial one of its
+                  // context, so a byte the map admits goes on from it.
+                  if (i == last || !(start_map[static_cast<unit>(*i)] & mask))
+                     break;
+               }
+            }
+         } else {
+            while (i != last) {
+               const std::int32_t t =
+                  table[static_cast<std::size_t>(s) * lazy_dfa_cache::row + static_cast<unit>(*i)];
+               if (t < 0)
+                  break;
+               s = t;
+               ++i;
+               // A select, not a branch: where nothing is alive changes
+               // from byte to byte.
+               earliest = empty_states[t] ? i : earliest;
+            }
+         }
+         if (i != run_start) {
+            // (An estimate for the give-up rule: one more walk of the
+            // run only for iterators that cannot subtract.)
+            scanned += static_cast<std::size_t>(std::distance(run_start, i));
+            if (start_map && scan != scan_none && c.no_threads[static_cast<std::size_t>(s)])
+               continue;
          }
       }
       const bool at_end = (i == last);
@@ -599,15 +658,19 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
          if (cached)
             c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] = t;
       }
-      if (t == lazy_dfa_cache::found)
+      if (t == lazy_dfa_cache::found) {
+         if (match_end)
+            *match_end = i;
+         earliest_out = earliest;
          return lazy_dfa_match;
+      }
       if (t == lazy_dfa_cache::dead)
          return lazy_dfa_no_match;
       s = t;
-      if (c.no_threads[static_cast<std::size_t>(s)]) {
+      ++i;
+      ++scanned;
+      if (c.no_threads[static_cast<std::size_t>(s)])
          earliest = i;
-         ++earliest;
-      }
    }
 }
 
@@ -650,6 +713,49 @@ lazy_dfa_answer lazy_dfa_search(BidiIterator first, BidiIterator last, const bas
    BidiIterator earliest = first;
    return lazy_dfa_scan(d, flags, lazy_dfa_one_start(e, flags), (flags & regex_constants::match_all) != 0, first,
                         last, first, first, map, mask, e.can_be_null(), earliest);
+}
+
+// Where the first match in [first, last) to end ends, with the same flags
+// as regex_search (lazy_dfa_match, `end` set to that position), or that
+// there is none; lazy_dfa_gave_up when the DFA does not serve the
+// expression and the flags, or gives up.  No match is looked for, only
+// where one ends: a search over lines learns which line holds a match
+// without a backtracker.  The start-map skips are the restart loop's,
+// with its vector scans over contiguous narrow text.
+template <class BidiIterator, class charT, class traits>
+lazy_dfa_answer lazy_dfa_first_end(BidiIterator first, BidiIterator last, const basic_regex<charT, traits>& e,
+                                   regex_constants::match_flag_type flags, BidiIterator& end)
+{
+   if (e.empty() || (e.flags() & regex_constants::failbit))
+      return lazy_dfa_gave_up;
+   const regex_data<charT, traits>& d = e.get_data();
+   if (!d.m_lazy_dfa_eligible || (flags & lazy_dfa_refused_flags) ||
+       d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
+      return lazy_dfa_gave_up;
+   unsigned char mask = 0;
+   bool leading_empty = false;
+   const unsigned char* map = search_start_map(e, mask, leading_empty);
+   const bool anchored = lazy_dfa_one_start(e, flags);
+   prefilter_scan scan = scan_none;
+   const literal_prefilter* filter = &d.m_prefilter;
+   if (!anchored && map && start_scanner<BidiIterator>::worth_it(first, last)) {
+      const literal_prefilter& f = d.m_prefilter;
+      const bool repeat_map = mask == static_cast<unsigned char>(mask_take);
+      if (e.get_restart_type() == regbase::restart_any) {
+         if (f.length && !(flags & regex_constants::match_partial))
+            scan = scan_literal_prefix;
+         else if (f.set_size && f.set_from_repeat == repeat_map)
+            scan = scan_first_bytes;
+         else if (f.set_scan && f.set_from_repeat == repeat_map)
+            scan = scan_set_members;
+      } else if (e.get_restart_type() == regbase::restart_line && sizeof(charT) == 1) {
+         scan = scan_line_starts;
+         filter = &line_separator_bytes();
+      }
+   }
+   BidiIterator earliest = first;
+   return lazy_dfa_scan(d, flags, anchored, (flags & regex_constants::match_all) != 0, first, last, first, first,
+                        map, mask, e.can_be_null(), earliest, filter, scan, &end);
 }
 
 // Tests: whether the DFA serves this expression, and a switch that sends

@@ -179,6 +179,10 @@ struct lazy_dfa_cache {
    std::vector<std::int32_t>                      next;           // row entries per state
    std::size_t                                    bytes = 0;      // memory the states take, roughly
    std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
+   // The context each byte gives the position after it (narrow text),
+   // filled once: it depends only on the traits.
+   unsigned char                                  byte_ctx[256];
+   bool                                           byte_ctx_ready = false;
 
    lazy_dfa_cache() { clear(); }
    void clear()
