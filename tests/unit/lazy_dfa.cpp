@@ -390,6 +390,33 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
             return std::string(quick == morvik::re_detail::lazy_dfa_match ? "yes" : "no");
          return std::string(morvik::regex_search(b + from, b + subject.size(), e, at_from) ? "yes" : "no");
       });
+      {
+         // Where the first match to end ends: there is one exactly when the
+         // backtracker finds one, and it ends no later than the leftmost
+         // match the backtracker reports (nor before the search starts).
+         const char* b = subject.data();
+         const char* const last = b + subject.size();
+         const char* end = nullptr;
+         const auto quick = morvik::re_detail::lazy_dfa_first_end(b + from, last, e, at_from, end);
+         lazy_dfa_disable(e, true);
+         morvik::cmatch m;
+         const outcome slow = run_guarded([&] {
+            return std::string(morvik::regex_search(b + from, last, m, e, at_from) ? "yes" : "no");
+         });
+         lazy_dfa_disable(e, false);
+         if (quick != morvik::re_detail::lazy_dfa_gave_up && !slow.limit) {
+            ++t.searches;
+            const bool found = quick == morvik::re_detail::lazy_dfa_match;
+            const bool ok = found == (slow.text == "yes") &&
+                            (!found || (end >= b + from && end <= last && end <= m[0].second));
+            if (!ok && ++t.differences <= 10)
+               ADD_FAILURE() << "first end /" << pattern << "/ flags " << static_cast<unsigned>(at_from)
+                             << " subject \"" << subject << "\" from " << from << "\n  dfa: "
+                             << (found ? std::to_string(end - b) : std::string("none"))
+                             << "\n  backtracker: " << slow.text
+                             << (slow.text == "yes" ? " ending at " + std::to_string(m[0].second - b) : "");
+         }
+      }
       both("match", [&] { return match_once(e, subject, at_start & ~rc::match_continuous); });
       both("iterate", [&] { return iterate(e, subject, at_start & ~rc::match_continuous); });
       if (we.status() == 0)

@@ -162,9 +162,8 @@ TEST(LiteralScans, RarePairAvoidsCommonBytes)
 
 namespace {
 
-std::string prefix_of(const morvik::regex& e)
+std::string bytes_of(const rd::literal_prefilter& f)
 {
-   const rd::literal_prefilter& f = e.get_data().m_prefilter;
    std::string s;
    for (unsigned j = 0; j < f.length; ++j) {
       s += static_cast<char>(f.lo[j]);
@@ -172,6 +171,11 @@ std::string prefix_of(const morvik::regex& e)
          s += static_cast<char>(f.hi[j]);
    }
    return s;
+}
+
+std::string prefix_of(const morvik::regex& e)
+{
+   return bytes_of(e.get_data().m_prefilter);
 }
 
 std::string first_bytes_of(const morvik::regex& e)
@@ -218,6 +222,35 @@ TEST(LiteralPrefilter, WhatSealingLearns)
       EXPECT_EQ(first_bytes_of(e), c.first_bytes);
    }
    EXPECT_EQ(morvik::wregex(L"abc").get_data().m_prefilter.length, 0u);
+}
+
+// The longest literal run every match holds, anywhere in it.
+TEST(LiteralPrefilter, RequiredLiteralsAreKnown)
+{
+   struct {
+      const char*   pattern;
+      std::uint32_t flags;
+      const char*   required; // lo then hi of each folded position
+   } cases[] = {
+      {"[a-z]+ing", rc::perl, "ing"},
+      {"\\b\\w+ly\\b", rc::perl, "ly"},
+      {"x\\d+(ab)c[0-9]de", rc::perl, "abc"}, // groups leave a run going; a set ends it
+      {"(?i)a\\w+bc", rc::perl, "BbCc"},
+      {"ab(?=x)cd", rc::perl, "abcd"},          // look-arounds consume nothing
+      {"a+bcd", rc::perl, "bcd"},
+      {"(ab)+cd", rc::perl, "cd"},              // a repeat's body is stepped over
+      {"ab|cd", rc::perl, ""},                  // alternatives end the walk
+      {"ab(c|d)efg", rc::perl, "ab"},
+      {"(a)\\1bc", rc::perl, "bc"},
+      {"abcdefghijklmnopqrstu", rc::perl, "abcdefghijklmnop"},
+      {"[A-Za-z]{8,13}", rc::extended, ""},
+      {"(?>ab)cd", rc::perl, ""},               // special groups end the walk
+      {"(a)(?1)bc", rc::perl, ""},              // so does recursion
+   };
+   for (const auto& c : cases) {
+      SCOPED_TRACE(c.pattern);
+      EXPECT_EQ(bytes_of(morvik::regex(c.pattern, c.flags).get_data().m_required), c.required);
+   }
 }
 
 // A start set of more than three bytes is scanned for when it holds no
@@ -405,7 +438,7 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
                                             rc::match_not_bow,     rc::match_single_line,  rc::match_posix,
                                             rc::match_partial | rc::match_prev_avail, rc::match_continuous,
                                             rc::match_any | rc::match_posix,   rc::match_all};
-   int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0, with_set_scan = 0;
+   int compared = 0, with_prefix = 0, with_bytes = 0, with_whole = 0, with_set_scan = 0, with_required = 0;
    for (int round = 0; round < 3000; ++round) {
       const std::string pattern = random_pattern(r);
       const std::uint32_t syntax = syntaxes[r.below(sizeof(syntaxes) / sizeof(syntaxes[0]))];
@@ -421,6 +454,8 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
       with_bytes += e.get_data().m_prefilter.set_size != 0;
       with_whole += e.get_data().m_prefilter.whole;
       with_set_scan += e.get_data().m_prefilter.set_scan;
+      const rd::literal_prefilter& must = e.get_data().m_required;
+      with_required += must.length != 0;
       for (int t = 0; t < 4; ++t) {
          const std::string text = random_text(r, r.below(120), "abcABab\n .\r\f9\xe9");
          const std::size_t from = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size()) + 1);
@@ -441,9 +476,22 @@ TEST(LiteralPrefilter, SearchesAgreeWithTheUnfilteredPath)
             ASSERT_EQ(via_wide(morvik_test::widen(text), from, w, f), expected)
                << "/" << pattern << "/ on \"" << text << "\"";
          }
+         // Every match holds the required literal.
+         if (must.length) {
+            try {
+               for (morvik::sregex_iterator i(text.begin(), text.end(), e), j; i != j; ++i) {
+                  const unsigned char* b = reinterpret_cast<const unsigned char*>(text.data()) + i->position();
+                  const unsigned char* x = b + i->length();
+                  ASSERT_NE(rd::scan_prefix(b, x, must), x)
+                     << "/" << pattern << "/ " << syntax << " on \"" << text << "\" at " << i->position();
+               }
+            } catch (const std::runtime_error&) {
+            }
+         }
          ++compared;
       }
    }
+   EXPECT_GT(with_required, 1000);
    EXPECT_GT(compared, 5000);
    EXPECT_GT(with_prefix, 1000);
    EXPECT_GT(with_bytes, 1000);
