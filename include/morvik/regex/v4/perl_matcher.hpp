@@ -436,6 +436,9 @@ private:
    lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
    bool whole_literal_serves() const;
    bool whole_literal_find(bool at_position_only, bool whole_text);
+   const re_repeat* single_run_serves(bool& run_icase) const;
+   template <class Test>
+   bool single_run_find(const re_repeat* rep, const Test& test);
    bool match_prefix();
    bool find_restart_any();
    bool find_word_starts(const unsigned char* map, unsigned char mask);

@@ -293,6 +293,22 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       // is regex_match's question, left to the general path here.
       if (whole_literal_serves() && !(m_match_flags & regex_constants::match_all))
          return whole_literal_find((m_match_flags & regex_constants::match_continuous) != 0, false);
+      bool run_icase = icase;
+      if (const re_repeat* rep = single_run_serves(run_icase)) {
+         // The tests read the matcher's case mode; the next search starts
+         // from the expression's own.
+         const bool outer_icase = icase;
+         icase = run_icase;
+         bool found;
+         switch (rep->type) {
+         case syntax_element_char_rep: found = single_run_find(rep, make_char_test(rep)); break;
+         case syntax_element_short_set_rep: found = single_run_find(rep, make_short_set_test(rep)); break;
+         case syntax_element_long_set_rep: found = single_run_find(rep, make_long_set_test(rep)); break;
+         default: found = single_run_find(rep, make_wild_test(rep)); break;
+         }
+         icase = outer_icase;
+         return found;
+      }
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
       if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
@@ -387,6 +403,70 @@ bool perl_matcher<BidiIterator, Allocator, traits>::whole_literal_find(bool at_p
       (void)whole_text;
       return false;
    }
+}
+
+// An expression that is one single-character repeat taking at least one
+// character, then the match (regex_data::m_single_run), matches at every
+// character its body accepts, as much of the run as the repeat takes: the
+// search is a loop over the text, with no attempt and no record.  The
+// repeat is returned, with the case mode in force there; null where the
+// general path must run (partial matches, capture histories, a match that
+// must end the text, a minimum of zero, whose empty matches the attempts
+// decide).
+template <class BidiIterator, class Allocator, class traits>
+const re_repeat* perl_matcher<BidiIterator, Allocator, traits>::single_run_serves(bool& run_icase) const
+{
+   const regex_data<char_type, traits>& d = re.get_data();
+   if (!d.m_single_run ||
+       (m_match_flags & (regex_constants::match_partial | regex_constants::match_extra | regex_constants::match_all)))
+      return nullptr;
+   for (const re_syntax_base* s = d.m_first_state; s; s = s->next.p) {
+      switch (s->type) {
+      case syntax_element_toggle_case:
+         run_icase = static_cast<const re_case*>(s)->icase;
+         continue;
+      case syntax_element_startmark:
+      case syntax_element_endmark:
+         continue; // plain groups only, as sealing checked
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         return rep->min == 1 ? rep : nullptr;
+      }
+      default:
+         return nullptr;
+      }
+   }
+   return nullptr;
+}
+
+template <class BidiIterator, class Allocator, class traits>
+template <class Test>
+bool perl_matcher<BidiIterator, Allocator, traits>::single_run_find(const re_repeat* rep, const Test& test)
+{
+   if (!(m_match_flags & regex_constants::match_continuous)) {
+      while (position != last && !test(position))
+         ++position;
+   }
+   if (position == last || !test(position))
+      return false;
+   m_presult->set_first(position);
+   // POSIX rules want the longest match from the leftmost start, whatever
+   // the repeat's own preference; match_any takes the first found.
+   const bool longest = (m_match_flags & regex_constants::match_posix) && !(m_match_flags & regex_constants::match_any);
+   const std::size_t most = repeat_is_greedy(rep) || longest ? repeat_max(rep) : 1;
+   std::size_t n = 1;
+   ++position;
+   while (n < most && position != last && test(position)) {
+      ++position;
+      ++n;
+   }
+   m_presult->set_second(position);
+   if (m_match_flags & regex_constants::match_posix)
+      m_result.maybe_assign(*m_presult);
+   return true;
 }
 
 // After an exception: destroys every record down to the sentinel, which
