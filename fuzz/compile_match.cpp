@@ -108,14 +108,45 @@ void compare_scanned(const Regex& e, const std::vector<char>& text, std::size_t 
       morvik_fuzz::finding("scanned search differs from the start-map loop");
 }
 
+// A single run (one single-character repeat, then the match) is searched
+// without attempts; inside a capture group the same repeat takes the
+// general path, and the whole match must be the same.
 template <class Regex>
-void compare_paths(const Regex&, const std::vector<wchar_t>&, std::size_t, rc::match_flag_type)
+void compare_single_run(const Regex& e, const std::vector<char>& pattern, const std::vector<char>& text,
+                        std::size_t start, rc::match_flag_type flags)
+{
+   if (!e.get_data().m_single_run)
+      return;
+   std::vector<char> wrapped(1, '(');
+   wrapped.insert(wrapped.end(), pattern.begin(), pattern.end());
+   wrapped.push_back(')');
+   const morvik_fuzz::exact_buffer<char> w(wrapped);
+   Regex g;
+   if (g.set_expression(w.begin(), w.end(), e.flags() & ~rc::no_except) != 0 || g.mark_count() != 2)
+      return; // no group in this syntax
+   const morvik_fuzz::exact_buffer<char> t(text);
+   const std::vector<long> fast = search_answer(e, t.begin(), t.end(), start, flags);
+   const std::vector<long> slow = search_answer(g, t.begin(), t.end(), start, flags);
+   if ((fast.size() == 1 && fast[0] == -3) || (slow.size() == 1 && slow[0] == -3))
+      return;
+   const auto whole = [](const std::vector<long>& a) {
+      return a.size() == 1 ? a : std::vector<long>(a.begin(), a.begin() + 2);
+   };
+   if (whole(fast) != whole(slow))
+      morvik_fuzz::finding("single run differs from the same repeat in a group");
+}
+
+template <class Regex>
+void compare_paths(const Regex&, const std::vector<wchar_t>&, const std::vector<wchar_t>&, std::size_t,
+                   rc::match_flag_type)
 {
 }
 template <class Regex>
-void compare_paths(const Regex& e, const std::vector<char>& text, std::size_t start, rc::match_flag_type flags)
+void compare_paths(const Regex& e, const std::vector<char>& pattern, const std::vector<char>& text,
+                   std::size_t start, rc::match_flag_type flags)
 {
    compare_scanned(e, text, start, flags);
+   compare_single_run(e, pattern, text, start, flags);
 }
 
 template <class charT, class Regex>
@@ -144,7 +175,7 @@ void run(const morvik_fuzz::raw_input& in)
    } else {
       const morvik_fuzz::exact_buffer<charT> t(text);
       search_and_match(e, t.begin(), t.end(), start, flags);
-      compare_paths(e, text, start, flags);
+      compare_paths(e, pattern, text, start, flags);
    }
 }
 
