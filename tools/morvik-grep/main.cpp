@@ -29,11 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -122,21 +120,27 @@ void add_patterns(std::vector<std::string>& out, const std::string& text, bool d
    }
 }
 
-bool read_pattern_file(const std::string& path, std::string& text)
+// With the system's read call, not a stream: the tool uses no iostream,
+// whose start-up (the standard streams and the global locale) costs more
+// than reading a pattern file.  As before, a file that opens is taken as
+// far as it could be read (a directory: no pattern); only failing to open
+// it is an error, with the system's message in `error`.
+bool read_pattern_file(const std::string& path, std::string& text, std::string& error)
 {
-   if (path == "-") {
-      std::ostringstream s;
-      s << std::cin.rdbuf();
-      text = s.str();
-      return true;
-   }
-   std::ifstream in(path.c_str(), std::ios::binary);
-   if (!in)
+   std::unique_ptr<input_file> in;
+   try {
+      in.reset(path == "-" ? new input_file() : new input_file(path.c_str()));
+   } catch (const std::runtime_error& e) {
+      error = e.what();
       return false;
-   std::ostringstream s;
-   s << in.rdbuf();
-   text = s.str();
-   return !in.bad();
+   }
+   char block[16384];
+   try {
+      for (std::size_t got; (got = in->read(block, sizeof block)) != 0;)
+         text.append(block, got);
+   } catch (const std::runtime_error&) {
+   }
+   return true;
 }
 
 struct run_context {
@@ -364,8 +368,9 @@ int run(int argc, const char* const* argv)
       add_patterns(patterns, p, false);
    for (const std::string& file : opt.pattern_files) {
       std::string text;
-      if (!read_pattern_file(file, text)) {
-         std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), std::strerror(errno ? errno : ENOENT));
+      std::string error;
+      if (!read_pattern_file(file, text, error)) {
+         std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), error.c_str());
          return 2;
       }
       add_patterns(patterns, text, true);
