@@ -170,14 +170,31 @@ void search_item(const input_item& item, const run_context& ctx, report_sink& si
          scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
          return;
       }
-      int error = 0;
-      switch (classify_path(item.path.c_str(), error)) {
-      case path_kind::missing: report_problem(r, item.name, std::strerror(error), ctx.opt); return;
-      case path_kind::directory: report_problem(r, item.name, "Is a directory", ctx.opt); return;
-      case path_kind::other: break;
+      // Opened first and asked what it is after: one system call fewer for
+      // each file than a stat before the open.  Only when the open fails
+      // does a stat say why, as it did before the open: a missing path or
+      // a directory (which Windows, or a lack of permission, will not open).
+      std::unique_ptr<input_file> in;
+      try {
+         in.reset(new input_file(item.path.c_str()));
+      } catch (const std::runtime_error&) {
+         int error = 0;
+         const path_kind kind = classify_path(item.path.c_str(), error);
+         if (kind == path_kind::missing) {
+            report_problem(r, item.name, std::strerror(error), ctx.opt);
+            return;
+         }
+         if (kind == path_kind::directory) {
+            report_problem(r, item.name, "Is a directory", ctx.opt);
+            return;
+         }
+         throw; // the open's own message
       }
-      input_file in(item.path.c_str());
-      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
+      if (in->directory()) {
+         report_problem(r, item.name, "Is a directory", ctx.opt);
+         return;
+      }
+      scan(*in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
            part);
    } catch (const std::exception& e) {
       // A file that cannot be opened or read: this input ends, the run
