@@ -70,11 +70,11 @@ private:
 
    int         m_fd;
    bool        m_owned;
-   bool        m_regular = false;
+   bool        m_regular   = false;
    bool        m_directory = false;
-   hole_answer m_hole    = hole_answer::no;
-   long long m_size     = 0;
-   long long m_offset   = 0;
+   hole_answer m_hole      = hole_answer::no; // unknown: not asked yet
+   long long   m_size      = 0;
+   long long   m_offset    = 0;
 };
 
 } // namespace morvik_grep
