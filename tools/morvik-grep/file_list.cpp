@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
+
 #if defined(_WIN32)
 #  ifndef WIN32_LEAN_AND_MEAN
 #    define WIN32_LEAN_AND_MEAN
@@ -92,15 +96,66 @@ input_item problem_item(const std::string& name, const std::string& problem)
    return item;
 }
 
-// The names in `dir` besides "." and "..", in the platform's order.
-bool list_directory(const std::string& dir, std::vector<std::string>& names)
+// A directory entry and, where the listing said, what it is.  A kind the
+// listing does not give (no d_type on the platform, DT_UNKNOWN from the
+// file system, or a symbolic link, which is taken as what it points to) is
+// asked of stat() once, when first wanted.
+struct dir_entry {
+   std::string name;
+   bool        known  = false; // `kind` is set (from the listing or stat)
+   bool        listed = false; // ... and came from the listing: not a link
+   bool        link   = false; // the listing said: a symbolic link
+   entry_kind  kind   = entry_kind::other;
+};
+
+entry_kind kind_of(dir_entry& e, const std::string& path)
+{
+   if (!e.known) {
+      e.kind  = kind_of(path);
+      e.known = true;
+   }
+   return e.kind;
+}
+
+// Not a symbolic link: the listing says so, or lstat() does.
+bool not_a_link(const dir_entry& e, const std::string& path)
+{
+   if (e.link)
+      return false;
+   if (e.listed)
+      return true;
+   return !is_symbolic_link(path.c_str());
+}
+
+// The entries of `dir` besides "." and "..", in the platform's order.
+bool list_directory(const std::string& dir, std::vector<dir_entry>& entries)
 {
    DIR* d = ::opendir(dir.c_str());
    if (!d)
       return false;
+#if defined(DT_UNKNOWN) && defined(DT_LNK) && defined(DT_DIR) && defined(DT_REG)
+   // In a directory that can be read but not searched, stat() fails for
+   // every entry, which then counts as neither file nor directory: the
+   // listing's kinds are not used there, so that nothing changes.
+   const bool use_types = ::access(dir.c_str(), X_OK) == 0;
+#endif
    while (const dirent* entry = ::readdir(d)) {
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-         names.push_back(entry->d_name);
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+         continue;
+      dir_entry e;
+      e.name = entry->d_name;
+#if defined(DT_UNKNOWN) && defined(DT_LNK) && defined(DT_DIR) && defined(DT_REG)
+      // Saves a stat() (and for a directory an lstat()) of each entry.
+      switch (use_types ? static_cast<int>(entry->d_type) : static_cast<int>(DT_UNKNOWN)) {
+      case DT_UNKNOWN: break;
+      case DT_LNK: e.link = true; break;
+      case DT_DIR: e.kind = entry_kind::directory; break;
+      case DT_REG: e.kind = entry_kind::regular; break;
+      default: e.kind = entry_kind::other; break;
+      }
+      e.known = e.listed = use_types && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK;
+#endif
+      entries.push_back(e);
    }
    ::closedir(d);
    return true;
@@ -114,23 +169,22 @@ bool list_directory(const std::string& dir, std::vector<std::string>& names)
 void walk(std::vector<input_item>& out, const std::string& dir, const std::string& mask, const file_filter& filter,
           std::size_t& seen)
 {
-   std::vector<std::string> names;
-   if (!list_directory(dir, names)) {
+   std::vector<dir_entry> entries;
+   if (!list_directory(dir, entries)) {
       out.push_back(problem_item(dir, std::strerror(errno)));
       return;
    }
    const std::string prefix = dir == "/" ? dir : dir + "/";
-   for (const std::string& name : names) {
-      const std::string path = prefix + name;
-      if (kind_of(path) == entry_kind::directory && !is_symbolic_link(path.c_str()) &&
-          !filter.skip_directory(path, false))
+   for (dir_entry& e : entries) {
+      const std::string path = prefix + e.name;
+      if (kind_of(e, path) == entry_kind::directory && not_a_link(e, path) && !filter.skip_directory(path, false))
          walk(out, path, mask, filter, seen);
    }
-   for (const std::string& name : names) {
-      if (!wild_match(mask.c_str(), name.c_str()))
+   for (dir_entry& e : entries) {
+      if (!wild_match(mask.c_str(), e.name.c_str()))
          continue;
-      const std::string path = prefix + name;
-      if (kind_of(path) != entry_kind::regular)
+      const std::string path = prefix + e.name;
+      if (kind_of(e, path) != entry_kind::regular)
          continue;
       ++seen;
       if (!filter.skip_file(path, false))

@@ -29,11 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -122,21 +120,27 @@ void add_patterns(std::vector<std::string>& out, const std::string& text, bool d
    }
 }
 
-bool read_pattern_file(const std::string& path, std::string& text)
+// With the system's read call, not a stream: the tool uses no iostream,
+// whose start-up (the standard streams and the global locale) costs more
+// than reading a pattern file.  As before, a file that opens is taken as
+// far as it could be read (a directory: no pattern); only failing to open
+// it is an error, with the system's message in `error`.
+bool read_pattern_file(const std::string& path, std::string& text, std::string& error)
 {
-   if (path == "-") {
-      std::ostringstream s;
-      s << std::cin.rdbuf();
-      text = s.str();
-      return true;
-   }
-   std::ifstream in(path.c_str(), std::ios::binary);
-   if (!in)
+   std::unique_ptr<input_file> in;
+   try {
+      in.reset(path == "-" ? new input_file() : new input_file(path.c_str()));
+   } catch (const std::runtime_error& e) {
+      error = e.what();
       return false;
-   std::ostringstream s;
-   s << in.rdbuf();
-   text = s.str();
-   return !in.bad();
+   }
+   char block[16384];
+   try {
+      for (std::size_t got; (got = in->read(block, sizeof block)) != 0;)
+         text.append(block, got);
+   } catch (const std::runtime_error&) {
+   }
+   return true;
 }
 
 struct run_context {
@@ -166,14 +170,31 @@ void search_item(const input_item& item, const run_context& ctx, report_sink& si
          scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel);
          return;
       }
-      int error = 0;
-      switch (classify_path(item.path.c_str(), error)) {
-      case path_kind::missing: report_problem(r, item.name, std::strerror(error), ctx.opt); return;
-      case path_kind::directory: report_problem(r, item.name, "Is a directory", ctx.opt); return;
-      case path_kind::other: break;
+      // Opened first and asked what it is after: one system call fewer for
+      // each file than a stat before the open.  Only when the open fails
+      // does a stat say why, as it did before the open: a missing path or
+      // a directory (which Windows, or a lack of permission, will not open).
+      std::unique_ptr<input_file> in;
+      try {
+         in.reset(new input_file(item.path.c_str()));
+      } catch (const std::runtime_error&) {
+         int error = 0;
+         const path_kind kind = classify_path(item.path.c_str(), error);
+         if (kind == path_kind::missing) {
+            report_problem(r, item.name, std::strerror(error), ctx.opt);
+            return;
+         }
+         if (kind == path_kind::directory) {
+            report_problem(r, item.name, "Is a directory", ctx.opt);
+            return;
+         }
+         throw; // the open's own message
       }
-      input_file in(item.path.c_str());
-      scan(in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
+      if (in->directory()) {
+         report_problem(r, item.name, "Is a directory", ctx.opt);
+         return;
+      }
+      scan(*in, item.name, ctx.opt, ctx.with_names, ctx.matcher, ctx.pal, sink, ctx.cancel, search_mode::automatic,
            part);
    } catch (const std::exception& e) {
       // A file that cannot be opened or read: this input ends, the run
@@ -364,8 +385,9 @@ int run(int argc, const char* const* argv)
       add_patterns(patterns, p, false);
    for (const std::string& file : opt.pattern_files) {
       std::string text;
-      if (!read_pattern_file(file, text)) {
-         std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), std::strerror(errno ? errno : ENOENT));
+      std::string error;
+      if (!read_pattern_file(file, text, error)) {
+         std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), error.c_str());
          return 2;
       }
       add_patterns(patterns, text, true);

@@ -65,12 +65,12 @@ input_file::input_file(const char* path) : m_fd(-1), m_owned(true)
 #endif
    if (m_fd < 0)
       fail(errno);
-   inspect();
+   inspect(true);
 }
 
 input_file::input_file() : m_fd(0), m_owned(false)
 {
-   inspect();
+   inspect(false);
 }
 
 input_file::~input_file()
@@ -84,24 +84,47 @@ input_file::~input_file()
    }
 }
 
-void input_file::inspect()
+// `at_start`: the file was just opened, at offset 0.
+void input_file::inspect(bool at_start)
 {
    stat_type st;
-   if (stat_fd(m_fd, &st) != 0 || (st.st_mode & S_IFMT) != S_IFREG)
+   if (stat_fd(m_fd, &st) != 0)
+      return;
+   m_directory = (st.st_mode & S_IFMT) == S_IFDIR;
+   if ((st.st_mode & S_IFMT) != S_IFREG)
       return;
    m_regular = true;
    m_size    = static_cast<long long>(st.st_size);
 #if defined(SEEK_HOLE) && !defined(_WIN32)
-   // Standard input may be a regular file opened at some offset: holes
-   // are only looked for from where reading starts.
-   const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
-   if (start < 0)
-      return;
-   m_offset = static_cast<long long>(start);
-   const off_t hole = ::lseek(m_fd, start, SEEK_HOLE);
-   m_has_hole = hole >= 0 && static_cast<long long>(hole) < m_size;
-   ::lseek(m_fd, start, SEEK_SET);
+   // Standard input may be a regular file opened at some offset: reading,
+   // and the look for holes, start there.
+   if (!at_start) {
+      const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
+      if (start < 0)
+         return;
+      m_offset = static_cast<long long>(start);
+   }
+   m_hole = hole_answer::unknown;
+#else
+   (void)at_start;
 #endif
+}
+
+bool input_file::has_hole()
+{
+#if defined(SEEK_HOLE) && !defined(_WIN32)
+   if (m_hole == hole_answer::unknown) {
+      m_hole = hole_answer::no;
+      if (m_offset < m_size) {
+         const off_t here = static_cast<off_t>(m_offset);
+         const off_t hole = ::lseek(m_fd, here, SEEK_HOLE);
+         if (hole >= 0 && static_cast<long long>(hole) < m_size)
+            m_hole = hole_answer::yes;
+         ::lseek(m_fd, here, SEEK_SET);
+      }
+   }
+#endif
+   return m_hole == hole_answer::yes;
 }
 
 void input_file::seek(long long offset)
@@ -139,7 +162,7 @@ std::size_t input_file::read(char* dst, std::size_t n)
 long long input_file::skip_hole()
 {
 #if defined(SEEK_DATA) && !defined(_WIN32)
-   if (!m_has_hole)
+   if (!has_hole())
       return 0;
    const off_t here = static_cast<off_t>(m_offset);
    off_t data = ::lseek(m_fd, here, SEEK_DATA);

@@ -4,8 +4,11 @@
  * every platform, so files of 2 GiB and more are read like any other).
  *
  * Sparse files: where the platform reports holes (SEEK_DATA/SEEK_HOLE), a
- * file with a hole is known to hold NUL bytes before a byte of it is read,
- * and the scanner may ask to jump over a hole instead of reading its zeros.
+ * file with a hole ahead is known to hold NUL bytes before those bytes are
+ * read, and the scanner may ask to jump over a hole instead of reading its
+ * zeros.  The question is put to the system only when it is first asked
+ * and bytes of the file remain: a small file read whole shows its holes as
+ * the zeros read, without the two extra seeks.
  */
 #ifndef MORVIK_GREP_READER_HPP
 #define MORVIK_GREP_READER_HPP
@@ -47,8 +50,12 @@ public:
    // Moves to `offset` (a regular file only); throws std::runtime_error.
    void seek(long long offset);
 
-   // The file was seen to hold a hole when it was opened.
-   bool has_hole() const { return m_has_hole; }
+   // The part of the file (as long as it was when opened) not read yet
+   // holds a hole.  A hole in what was read came back as NUL bytes.
+   bool has_hole();
+
+   // What was opened is a directory (which POSIX systems let one open).
+   bool directory() const { return m_directory; }
 
    // For a regular file: its size when opened and the bytes consumed so
    // far (read or skipped), so that a file that shrank can be told.
@@ -57,14 +64,17 @@ public:
    long long consumed() const { return m_offset; }
 
 private:
-   void inspect();
+   void inspect(bool at_start);
 
-   int       m_fd;
-   bool      m_owned;
-   bool      m_regular  = false;
-   bool      m_has_hole = false;
-   long long m_size     = 0;
-   long long m_offset   = 0;
+   enum class hole_answer { unknown, yes, no };
+
+   int         m_fd;
+   bool        m_owned;
+   bool        m_regular   = false;
+   bool        m_directory = false;
+   hole_answer m_hole      = hole_answer::no; // unknown: not asked yet
+   long long   m_size      = 0;
+   long long   m_offset    = 0;
 };
 
 } // namespace morvik_grep

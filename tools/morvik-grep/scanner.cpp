@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__SSE2__)
 #  include <emmintrin.h>
@@ -16,6 +18,33 @@ namespace {
 
 const std::size_t chunk_size = 96 * 1024; // bytes asked of each read
 const std::size_t read_alignment = 64;     // where each read's destination starts
+
+// The scan's bytes: grows keeping what it holds, and leaves new bytes
+// uninitialised, since a read fills them before they are looked at (zeroing
+// two chunks cost a small input more than reading it).
+class read_buffer {
+public:
+   char*       data() { return m_bytes.get(); }
+   const char* data() const { return m_bytes.get(); }
+   std::size_t size() const { return m_size; }
+   bool        empty() const { return m_size == 0; }
+
+   // At least `n` bytes, the first `keep` of them kept.
+   void grow(std::size_t n, std::size_t keep)
+   {
+      if (n <= m_size)
+         return;
+      std::unique_ptr<char[]> bytes(new char[n]);
+      if (keep != 0)
+         std::memcpy(bytes.get(), m_bytes.get(), keep);
+      m_bytes = std::move(bytes);
+      m_size = n;
+   }
+
+private:
+   std::unique_ptr<char[]> m_bytes;
+   std::size_t             m_size = 0;
+};
 
 // What the scan takes from the options, in one place.
 struct settings {
@@ -372,6 +401,7 @@ public:
 
 private:
    bool fill();
+   std::size_t read_size() const;
    void compact(std::size_t drop);
    void search(const char* b, const char* e);
    bool line_matches(const char* b, const char* e);
@@ -400,7 +430,7 @@ private:
    bool m_buffer_mode;    // whole buffers may be searched
    bool m_empty_selected; // an empty line would be selected
 
-   std::vector<char> m_buf;               // [m_pad, m_pad + m_len): bytes read and not yet let go
+   read_buffer       m_buf;               // [m_pad, m_pad + m_len): bytes read and not yet let go
    std::size_t       m_pad = 0;
    std::size_t       m_len          = 0;
    std::size_t       m_begin        = 0;  // first byte not yet searched
@@ -430,8 +460,7 @@ void searcher::compact(std::size_t drop)
 {
    const std::size_t stay = m_len - drop;
    // Room to move right by a whole alignment.
-   if (m_buf.size() < m_pad + m_len + read_alignment)
-      m_buf.resize(m_pad + m_len + read_alignment);
+   m_buf.grow(m_pad + m_len + read_alignment, m_pad + m_len);
    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(m_buf.data()) + stay;
    const std::size_t pad = (read_alignment - end % read_alignment) % read_alignment;
    std::memmove(m_buf.data() + pad, data() + drop, stay);
@@ -439,6 +468,19 @@ void searcher::compact(std::size_t drop)
    m_len = stay;
    m_begin -= drop;
    m_buffer_offset += static_cast<long long>(drop);
+}
+
+// The bytes the next read needs room for: a chunk, or for a regular file
+// with less than a chunk left, the rest and one more, so that the read after
+// it sees the end (or that the file grew: then chunks again).
+std::size_t searcher::read_size() const
+{
+   if (m_in.regular()) {
+      const long long left = m_in.size_at_open() - m_in.consumed();
+      if (left >= 0 && left < static_cast<long long>(chunk_size))
+         return static_cast<std::size_t>(left) + 1;
+   }
+   return chunk_size;
 }
 
 bool searcher::fill()
@@ -459,8 +501,9 @@ bool searcher::fill()
    for (;;) {
       if (std::memchr(data() + m_begin, m_set.eol, m_len - m_begin) || m_eof)
          return m_begin < m_len;
-      if (m_buf.size() - m_pad - m_len < chunk_size + 1) {
-         m_buf.resize(std::max(m_buf.size() * 2, m_pad + m_len + chunk_size + 1 + read_alignment));
+      const std::size_t want = read_size();
+      if (m_buf.size() - m_pad - m_len < want + 1) {
+         m_buf.grow(std::max(m_buf.size() * 2, m_pad + m_len + want + 1 + read_alignment), m_pad + m_len);
          compact(0); // the storage moved: align the next read again
       }
       if (m_binary && !m_empty_selected && !m_set.binary_text) {
@@ -470,7 +513,7 @@ bool searcher::fill()
             data()[m_len++] = m_set.eol;
       }
       char* chunk = data() + m_len;
-      const std::size_t got = m_in.read(chunk, chunk_size);
+      const std::size_t got = m_in.read(chunk, std::min(chunk_size, m_buf.size() - m_pad - m_len));
       if (got == 0) {
          m_eof = true;
          continue;
@@ -649,7 +692,10 @@ void searcher::search(const char* b, const char* e)
 void searcher::run()
 {
    if (m_buf.empty()) {
-      m_buf.resize(chunk_size * 2 + read_alignment);
+      // Room for two chunks, or for what is left of a smaller file, its
+      // end-of-input read and the line end a hole may add.
+      const std::size_t want = read_size();
+      m_buf.grow(want < chunk_size ? want + 1 + read_alignment : chunk_size * 2 + read_alignment, 0);
       compact(0);
    }
    if (m_opt.max_count == 0)

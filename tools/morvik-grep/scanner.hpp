@@ -4,7 +4,8 @@
  * An input is read with the system's read call in chunks of 96 KiB into
  * one buffer that holds the lines not yet searched (and the lines a
  * before-context may still print); it grows only to hold a line longer
- * than a chunk.  The complete lines of the buffer are searched as one
+ * than a chunk.  A regular file smaller than a chunk gets a buffer of its
+ * own size.  The complete lines of the buffer are searched as one
  * text when the patterns allow it (line_matcher::buffer_candidate): one
  * call of the library finds the next line where a match starts, and only
  * that line is asked again on its own, with the exact line semantics;
