@@ -443,6 +443,7 @@ inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key
    c.keys.push_back(key);
    c.no_threads.push_back(no_threads ? 1 : 0);
    c.next.insert(c.next.end(), lazy_dfa_cache::row, lazy_dfa_cache::unknown);
+   c.next.back() = no_threads ? 1 : 0;
    c.bytes += 2 * key.size() + lazy_dfa_cache::row * sizeof(std::int32_t) + 96;
    return id;
 }
@@ -541,13 +542,13 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    if ((flags & regex_constants::match_not_initial_null) && from == search_base)
       ctx |= ctx_no_null;
 
+   const std::uint32_t profile = engine.profile();
    struct lease {
       lazy_dfa_pool&  pool;
       lazy_dfa_cache* cache;
       ~lease() { pool.give_back(cache); }
-   } held = {pool, pool.take()};
+   } held = {pool, pool.take(profile)};
    lazy_dfa_cache& c = *held.cache;
-   const std::uint32_t profile = engine.profile();
    if (!c.primed || c.profile != profile) {
       c.clear();
       c.profile = profile;
@@ -588,17 +589,16 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       // skips by a vector scan (the map loop is no faster than the table).
       if (sizeof(charT) == 1) {
          const std::int32_t* const table = c.next.data();
-         const unsigned char* const empty_states = c.no_threads.data();
+         std::size_t at = static_cast<std::size_t>(s) * lazy_dfa_cache::row;
          const BidiIterator run_start = i;
          if (scan != scan_none && start_map) {
             while (i != last) {
-               const std::int32_t t =
-                  table[static_cast<std::size_t>(s) * lazy_dfa_cache::row + static_cast<unit>(*i)];
+               const std::int32_t t = table[at + static_cast<unit>(*i)];
                if (t < 0)
                   break;
-               s = t;
+               at = static_cast<std::size_t>(t);
                ++i;
-               if (empty_states[t]) {
+               if (table[at + lazy_dfa_cache::flag_column]) {
                   earliest = i;
                   // Nothing alive: such a state is the initial one of its
                   // context, so a byte the map admits goes on from it.
@@ -608,18 +608,18 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             }
          } else {
             while (i != last) {
-               const std::int32_t t =
-                  table[static_cast<std::size_t>(s) * lazy_dfa_cache::row + static_cast<unit>(*i)];
+               const std::int32_t t = table[at + static_cast<unit>(*i)];
                if (t < 0)
                   break;
-               s = t;
+               at = static_cast<std::size_t>(t);
                ++i;
                // A select, not a branch: where nothing is alive changes
                // from byte to byte.
-               earliest = empty_states[t] ? i : earliest;
+               earliest = table[at + lazy_dfa_cache::flag_column] ? i : earliest;
             }
          }
          if (i != run_start) {
+            s = static_cast<std::int32_t>(at / lazy_dfa_cache::row);
             // (An estimate for the give-up rule: one more walk of the
             // run only for iterators that cannot subtract.)
             scanned += static_cast<std::size_t>(std::distance(run_start, i));
@@ -633,9 +633,11 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       // A code unit beyond 0xFF has no column: its transition is worked
       // out every time.
       const bool cached = at_end || u <= 0xFFu;
-      const std::size_t column = at_end ? 256u : u;
+      const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : u;
       std::int32_t t = cached ? c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column]
                               : static_cast<std::int32_t>(lazy_dfa_cache::unknown);
+      if (t >= 0)
+         t = static_cast<std::int32_t>(static_cast<std::size_t>(t) / lazy_dfa_cache::row);
       if (t == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          t = engine.step(here, at_end, ch, next_key);
@@ -644,7 +646,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             if (it != c.index.end()) {
                t = it->second;
             } else {
-               if (c.bytes > limit) {
+               if (c.bytes > limit || c.keys.size() + 2 >= lazy_dfa_cache::max_states) {
                   if (clears >= 2 && scanned < 10 * c.keys.size())
                      return lazy_dfa_gave_up;
                   ++clears;
@@ -656,7 +658,8 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             }
          }
          if (cached)
-            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] = t;
+            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] =
+               t >= 0 ? static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row) : t;
       }
       if (t == lazy_dfa_cache::found) {
          if (match_end)

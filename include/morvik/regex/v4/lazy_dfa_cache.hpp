@@ -169,14 +169,21 @@ struct lazy_dfa_cache {
       dead    = -2, // no thread survives: no match from here
       found   = -3  // a match ends at this position
    };
-   enum : std::size_t { row = 257 };
+   // A row: the 256 bytes, the end of the text, then the state's own
+   // no-threads flag.  A known transition holds the row's offset (the
+   // state's index times row), so the scan's hot loop adds the next byte
+   // to it without a multiplication, and reads the flag from the row it is
+   // about to use.
+   enum : std::size_t { row = 258, at_end_column = 256, flag_column = 257 };
+   // Offsets stay 32-bit: a cache never holds more states than this.
+   enum : std::size_t { max_states = 0x7FFFFFFF / row - 1 };
 
    std::uint32_t                                  profile = 0;
    bool                                           primed = false; // profile holds
    std::unordered_map<std::string, std::int32_t>  index;          // state by its key
    std::vector<std::string>                       keys;           // key of each state
    std::vector<unsigned char>                     no_threads;     // no thread besides a new start
-   std::vector<std::int32_t>                      next;           // row entries per state
+   std::vector<std::int32_t>                      next;           // a row per state: row offsets, or unknown / dead / found
    std::size_t                                    bytes = 0;      // memory the states take, roughly
    std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
    // The context each byte gives the position after it (narrow text),
@@ -201,13 +208,17 @@ struct lazy_dfa_cache {
 struct lazy_dfa_pool {
    enum { slots = 4 };
    std::atomic<lazy_dfa_cache*> cache[slots];
+   std::atomic<std::uint32_t>   hint[slots]; // the profile the cache in the slot was last given back with
+   std::atomic<int>             made{0};     // caches alive, in the slots or taken
    std::atomic<std::size_t>     limit;    // bytes one cache may hold before it is cleared
    std::atomic<bool>            disabled; // tests: force the backtracker
 
    lazy_dfa_pool() : limit(std::size_t(2) << 20), disabled(false)
    {
-      for (int i = 0; i < slots; ++i)
+      for (int i = 0; i < slots; ++i) {
          cache[i].store(nullptr);
+         hint[i].store(0);
+      }
    }
    lazy_dfa_pool(const lazy_dfa_pool&) = delete;
    lazy_dfa_pool& operator=(const lazy_dfa_pool&) = delete;
@@ -217,21 +228,44 @@ struct lazy_dfa_pool {
          delete cache[i].load();
    }
 
-   lazy_dfa_cache* take()
+   // A cache built for the same kind of search (`profile`) if one is
+   // free, else any: searches of two kinds by turns (a buffer, then one
+   // line of it) would otherwise clear the one cache at every turn.  The
+   // profiles of the free caches are hints, kept beside the slots (a free
+   // cache may be taken and deleted by another thread at any time, so it
+   // is never read before it is taken); the scan checks the cache itself.
+   lazy_dfa_cache* take(std::uint32_t profile)
    {
+      for (int i = 0; i < slots; ++i) {
+         if (hint[i].load(std::memory_order_relaxed) != profile)
+            continue;
+         lazy_dfa_cache* c = cache[i].load(std::memory_order_relaxed);
+         if (c && cache[i].compare_exchange_strong(c, nullptr))
+            return c;
+      }
+      // Fewer caches than slots so far: a new one, rather than another
+      // kind's, which would have to be cleared.
+      if (made.fetch_add(1) < slots)
+         return new lazy_dfa_cache();
+      made.fetch_sub(1);
       for (int i = 0; i < slots; ++i) {
          if (lazy_dfa_cache* c = cache[i].exchange(nullptr))
             return c;
       }
+      made.fetch_add(1);
       return new lazy_dfa_cache();
    }
    void give_back(lazy_dfa_cache* c)
    {
+      const std::uint32_t profile = c->profile;
       for (int i = 0; i < slots; ++i) {
          lazy_dfa_cache* expected = nullptr;
-         if (cache[i].compare_exchange_strong(expected, c))
+         if (cache[i].compare_exchange_strong(expected, c)) {
+            hint[i].store(profile, std::memory_order_relaxed);
             return;
+         }
       }
+      made.fetch_sub(1);
       delete c;
    }
 };
