@@ -126,7 +126,7 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
 {
    std::mt19937 r(20261231);
    const std::string path = "buffer_search_case.txt";
-   int compared = 0, by_buffer = 0;
+   int compared = 0, by_buffer = 0, by_literal = 0;
    for (int round = 0; round < 6000; ++round) {
       mg::options opt;
       const int d = std::uniform_int_distribution<int>(0, 2)(r);
@@ -167,6 +167,9 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
       const result whole = run(path, opt, *m, mg::search_mode::automatic);
       ++compared;
       by_buffer += m->buffer_searchable();
+      // Lines scanned for the literals every match holds, whichever way
+      // the buffer is searched.
+      by_literal += m->literal_filterable();
       std::string shown;
       for (const std::string& p : patterns)
          shown += "[" + p + "] ";
@@ -196,6 +199,7 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
    EXPECT_GT(compared, 3000);
    EXPECT_GT(by_buffer, compared / 5);
    EXPECT_LT(by_buffer, compared);
+   EXPECT_GT(by_literal, compared / 40);
 }
 
 // Cases the fuzz harness found, each once printing differently.

@@ -323,6 +323,26 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       m_plain_separators = m_plain_separators || l == line_local::with_plain_separators;
    }
    m_separators_matter = m_separators_matter || m_plain_separators;
+   m_literal_filter = !m_patterns.empty() && m_patterns.size() <= 4;
+   for (const pattern& p : m_patterns)
+      m_literal_filter = m_literal_filter && p.re.get_data().m_required.length >= 2;
+}
+
+const char* line_matcher::literal_candidate(const char* from, const char* end, std::vector<const char*>& next_at) const
+{
+   next_at.resize(m_patterns.size(), nullptr);
+   const char* best = end;
+   for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+      const char*& at = next_at[i];
+      if (!at || at < from) {
+         const unsigned char* p = reinterpret_cast<const unsigned char*>(from);
+         const unsigned char* e = p + (end - from);
+         at = from + (rd::scan_prefix(p, e, m_patterns[i].re.get_data().m_required) - p);
+      }
+      if (at < best)
+         best = at;
+   }
+   return best;
 }
 
 const char* line_matcher::buffer_candidate(const char* base, const char* from, const char* end,

@@ -121,6 +121,15 @@ public:
    const char* buffer_candidate(const char* base, const char* from, const char* end,
                                 std::vector<const char*>& next_at, morvik::cmatch& scratch) const;
 
+   // Whether every pattern's match holds a literal of two bytes or more
+   // (regex_data::m_required): then a line without any of them cannot
+   // match, whatever the patterns.
+   bool literal_filterable() const { return m_literal_filter; }
+   // The first position in [from, end) where some pattern's literal
+   // starts, or end; `next_at` as for buffer_candidate (the two are not
+   // used on one buffer together).
+   const char* literal_candidate(const char* from, const char* end, std::vector<const char*>& next_at) const;
+
 private:
    struct pattern {
       morvik::regex re;         // the compiled pattern (with the -w look-arounds when built in)
@@ -163,6 +172,7 @@ private:
    bool                 m_plain_separators = false; // ... only without \r and \f in the buffer
    bool                 m_buffer_decides = false;   // see buffer_match_decides
    bool                 m_separators_matter = false; // see buffer_separators_matter
+   bool                 m_literal_filter = false;    // see literal_filterable
 };
 
 } // namespace morvik_grep

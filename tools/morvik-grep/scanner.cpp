@@ -383,6 +383,7 @@ public:
       m_first_only   = opt.quiet || opt.files_with_matches || opt.files_without_match;
       m_quiet        = m_first_only || opt.count;
       m_buffer_mode  = mode == search_mode::automatic && m.buffer_searchable() && m_set.eol == '\n';
+      m_literal_mode = mode == search_mode::automatic && m.literal_filterable();
       // Whether an empty line is selected decides whether the zeros of a
       // binary input's holes may go unread.
       // A pattern that meets the matcher's limits even there reads the
@@ -428,6 +429,7 @@ private:
    bool m_first_only;     // only whether some line is selected matters
    bool m_quiet;          // no lines are printed
    bool m_buffer_mode;    // whole buffers may be searched
+   bool m_literal_mode;   // or at least scanned for the literals every match holds
    bool m_empty_selected; // an empty line would be selected
 
    read_buffer       m_buf;               // [m_pad, m_pad + m_len): bytes read and not yet let go
@@ -635,6 +637,9 @@ void searcher::search(const char* b, const char* e)
    if (m_matcher.buffer_needs_plain_separators())
       whole = plain;
    const bool decided = plain && m_matcher.buffer_match_decides();
+   // Otherwise, where every pattern's match holds a literal, only the lines
+   // that hold one are asked.
+   const bool filter = !whole && m_literal_mode;
    m_next_at.clear();
    const char* candidate = nullptr; // where the next match of the buffer starts (e: none)
    // A part ends before its first line that starts at its end.
@@ -657,11 +662,14 @@ void searcher::search(const char* b, const char* e)
             candidate = m_matcher.buffer_candidate(p, p, e, m_next_at, m_scratch);
          } catch (const std::runtime_error&) {
             whole = false; // line by line, where each line reports its own trouble
+            candidate = nullptr;
          }
       }
+      if (filter && (!candidate || candidate < p))
+         candidate = m_matcher.literal_candidate(p, e, m_next_at);
       // Lines before the candidate's do not match: skip them when none of
       // them is printed.
-      if (whole && !m_opt.invert && m_after_left == 0 && candidate > p) {
+      if ((whole || filter) && !m_opt.invert && m_after_left == 0 && candidate > p) {
          const char* start = candidate;
          while (start > p && start[-1] != m_set.eol)
             --start;
@@ -674,7 +682,9 @@ void searcher::search(const char* b, const char* e)
       if (!le)
          le = e;
       ++m_number;
-      const bool hit = whole ? candidate < le && (decided || line_matches(p, le)) : line_matches(p, le);
+      const bool hit = whole    ? candidate < le && (decided || line_matches(p, le))
+                       : filter ? candidate < le && line_matches(p, le)
+                                : line_matches(p, le);
       if (hit != m_opt.invert) {
          if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
             context_line(p, le); // trailing context after the last allowed line
