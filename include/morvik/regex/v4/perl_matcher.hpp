@@ -54,6 +54,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -473,7 +474,23 @@ private:
    bool match_toggle_case();
    bool match_backstep();
    bool match_assert_backref();
-   bool is_word(BidiIterator p) const { return traits_inst.isctype(*p, m_word_mask); }
+   bool is_word(BidiIterator p) const
+   {
+      if constexpr (sizeof(char_type) == 1) {
+         // The traits' answer, kept for the rest of this search: the word
+         // tests of a search ask about the same few bytes over and over.
+         if (!m_word_bytes_ready) {
+            std::memset(m_word_bytes, -1, sizeof m_word_bytes);
+            m_word_bytes_ready = true;
+         }
+         signed char& known = m_word_bytes[static_cast<unsigned char>(*p)];
+         if (known < 0)
+            known = traits_inst.isctype(*p, m_word_mask) ? 1 : 0;
+         return known != 0;
+      } else {
+         return traits_inst.isctype(*p, m_word_mask);
+      }
+   }
    // Whether a comes no later than b, both in [.., last]: a walk, for
    // positions that cannot be subtracted.
    bool in_order(BidiIterator a, const BidiIterator& b) const
@@ -606,6 +623,8 @@ private:
    repeater_count<BidiIterator>*                  next_count;     // innermost active repeat counter
    repeater_count<BidiIterator>                   rep_obj;        // bottom of the counter chain
    char_class_type                                m_word_mask;    // class mask of word characters
+   mutable signed char                            m_word_bytes[1 << 8]; // narrow text: is_word by byte, -1 not asked yet
+   mutable bool                                   m_word_bytes_ready = false; // m_word_bytes is set up (on first use)
    unsigned char                                  match_any_mask; // tested against a dot's mask
    std::vector<recursion_info<results_type> >     recursion_stack; // active recursions
    saved_state*                                   m_stack_base;   // lowest address of the block in use
