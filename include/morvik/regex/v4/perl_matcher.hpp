@@ -406,7 +406,11 @@ public:
    void unsetf(match_flag_type f) { m_match_flags &= ~f; }
 
    // Exposed for tests of the limits.
-   std::ptrdiff_t get_max_state_count() const { return max_state_count; }
+   std::ptrdiff_t get_max_state_count()
+   {
+      know_step_limit();
+      return max_state_count;
+   }
 
    // Makes every later match() or find() spend the walk's allowance.
    void share_steps(walk_steps* w) { m_walk = w; }
@@ -426,6 +430,20 @@ private:
 
    void construct_init(const regex_type& e, match_flag_type f);
    void estimate_max_state_count();
+   // The limit is worked out when a search first fails an attempt (or a
+   // walk starts): searches answered by a scan never need it.
+   void know_step_limit()
+   {
+      if (!m_step_limit_known) {
+         estimate_max_state_count();
+         m_step_limit_known = true;
+      }
+   }
+   bool over_step_limit()
+   {
+      know_step_limit();
+      return state_count > max_state_count;
+   }
    static std::ptrdiff_t square_estimate(std::ptrdiff_t states, std::ptrdiff_t dist);
    static std::ptrdiff_t step_allowance(std::ptrdiff_t n);
    static const regex_traits_wrapper<traits>& checked_traits(const regex_type& e);
@@ -615,7 +633,8 @@ private:
    const re_syntax_base*                          pstate;         // node being run, null: none left
    match_flag_type                                m_match_flags;  // the working match flags
    std::ptrdiff_t                                 state_count;    // states run in this call
-   std::ptrdiff_t                                 max_state_count; // limit on state_count
+   std::ptrdiff_t                                 max_state_count; // limit on state_count (0 until known)
+   bool                                           m_step_limit_known = false; // max_state_count is worked out
    bool                                           icase;          // current case mode
    bool                                           m_has_partial_match; // some path ran out of input
    bool                                           m_has_found_match;   // a complete match was recorded

@@ -53,7 +53,8 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
    // not to record captures is dropped for such expressions.
    if (re.get_data().m_reads_captures)
       m_match_flags &= ~static_cast<match_flag_type>(regex_constants::match_nosubs);
-   estimate_max_state_count();
+   max_state_count = 0; // know_step_limit() works it out when it is needed
+   m_step_limit_known = false;
    const regbase::flag_type re_f = re.flags();
    icase = (re_f & regbase::icase) != 0;
    if (0 == (m_match_flags & (regex_constants::match_perl | regex_constants::match_posix))) {
@@ -190,8 +191,11 @@ void perl_matcher<BidiIterator, Allocator, traits>::begin_steps()
 {
    state_count = 0;
    if (m_walk) {
-      if (m_walk->limit < 0)
+      if (m_walk->limit < 0) {
+         know_step_limit();
          m_walk->limit = max_state_count;
+      }
+      m_step_limit_known = true;
       max_state_count = m_walk->limit;
       state_count = m_walk->spent;
    }

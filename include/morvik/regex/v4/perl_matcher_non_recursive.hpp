@@ -311,7 +311,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_all_states()
          if (!(this->*proc)()) {
             // The limit is checked only on failure: runaway matching is
             // always runaway backtracking.
-            if (state_count > max_state_count)
+            if (state_count > max_state_count && over_step_limit())
                raise_error(traits_inst, regex_constants::error_complexity);
             if ((m_match_flags & regex_constants::match_partial) && (position == last) && (position != search_base))
                m_has_partial_match = true;
