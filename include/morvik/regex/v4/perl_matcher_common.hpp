@@ -698,6 +698,20 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_literal()
    return true;
 }
 
+// Whether the literal run matches at the position, which stays.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::literal_fits(const re_literal* lit) const
+{
+   const char_type* what =
+      reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
+   BidiIterator p = position;
+   for (std::uint32_t i = 0; i < lit->length; ++i, ++p) {
+      if ((p == last) || (traits_inst.translate(*p, icase) != what[i]))
+         return false;
+   }
+   return true;
+}
+
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_wild()
 {

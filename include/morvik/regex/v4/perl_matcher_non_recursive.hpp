@@ -531,7 +531,19 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_startmark()
       // The jump after the mark designates the end mark; the body runs in
       // this loop and ends at the assertion record.
       const re_syntax_base* after = static_cast<const re_jump*>(pstate->next.p)->alt.p->next.p;
-      pstate = pstate->next.p->next.p;
+      const re_syntax_base* body = pstate->next.p->next.p;
+      // A body that starts with a literal run the text does not hold
+      // here fails at its first node: the assertion is decided without a
+      // record (not for partial matches, which the body's run to the
+      // text's end may report).
+      if (body->type == syntax_element_literal && !(m_match_flags & regex_constants::match_partial) &&
+          !literal_fits(static_cast<const re_literal*>(body))) {
+         if (index == group_assert_positive)
+            return false;
+         pstate = after;
+         return true;
+      }
+      pstate = body;
       push_assertion(after, index == group_assert_positive);
       ++m_keep_depth; // until the assertion record is unwound
       return true;
