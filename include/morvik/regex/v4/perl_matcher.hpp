@@ -493,6 +493,29 @@ private:
    bool match_toggle_case();
    bool match_backstep();
    bool match_assert_backref();
+   // The traits' case translation in the current case mode.  Narrow text
+   // keeps each byte's folded form for the rest of the search, so a
+   // case-insensitive comparison does not call into the C runtime for
+   // every character.
+   char_type fold(char_type c) const
+   {
+      if constexpr (sizeof(char_type) == 1) {
+         if (!icase)
+            return traits_inst.translate(c, false);
+         if (!m_fold_ready) {
+            std::memset(m_fold_known, 0, sizeof m_fold_known);
+            m_fold_ready = true;
+         }
+         const unsigned char u = static_cast<unsigned char>(c);
+         if (!m_fold_known[u]) {
+            m_fold_bytes[u] = traits_inst.translate(c, true);
+            m_fold_known[u] = 1;
+         }
+         return m_fold_bytes[u];
+      } else {
+         return traits_inst.translate(c, icase);
+      }
+   }
    bool is_word(BidiIterator p) const
    {
       if constexpr (sizeof(char_type) == 1) {
@@ -645,6 +668,9 @@ private:
    char_class_type                                m_word_mask;    // class mask of word characters
    mutable signed char                            m_word_bytes[1 << 8]; // narrow text: is_word by byte, -1 not asked yet
    mutable bool                                   m_word_bytes_ready = false; // m_word_bytes is set up (on first use)
+   mutable char_type                              m_fold_bytes[1 << 8]; // narrow text: fold() by byte
+   mutable unsigned char                          m_fold_known[1 << 8]; // ... where already asked
+   mutable bool                                   m_fold_ready = false; // m_fold_known is set up (on first use)
    unsigned char                                  match_any_mask; // tested against a dot's mask
    std::vector<recursion_info<results_type> >     recursion_stack; // active recursions
    saved_state*                                   m_stack_base;   // lowest address of the block in use

@@ -691,7 +691,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_literal()
       reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
    const std::uint32_t len = lit->length;
    for (std::uint32_t i = 0; i < len; ++i, ++position) {
-      if ((position == last) || (traits_inst.translate(*position, icase) != what[i]))
+      if ((position == last) || (fold(*position) != what[i]))
          return false;
    }
    pstate = pstate->next.p;
@@ -706,7 +706,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::literal_fits(const re_litera
       reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
    BidiIterator p = position;
    for (std::uint32_t i = 0; i < lit->length; ++i, ++p) {
-      if ((p == last) || (traits_inst.translate(*p, icase) != what[i]))
+      if ((p == last) || (fold(*p) != what[i]))
          return false;
    }
    return true;
@@ -733,7 +733,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_set()
       return false;
    // Only narrow programs hold map sets; a wider code unit is no member
    // rather than an alias of its low byte.
-   const typename std::make_unsigned<char_type>::type u = map_code(traits_inst.translate(*position, icase));
+   const typename std::make_unsigned<char_type>::type u = map_code(fold(*position));
    if ((u <= 0xFFu) && static_cast<const re_set*>(pstate)->_map[u]) {
       pstate = pstate->next.p;
       ++position;
@@ -760,10 +760,10 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_long_set()
 template <class BidiIterator, class Allocator, class traits>
 bool perl_matcher<BidiIterator, Allocator, traits>::match_combining()
 {
-   if ((position == last) || is_combining(traits_inst.translate(*position, icase)))
+   if ((position == last) || is_combining(fold(*position)))
       return false;
    ++position;
-   while ((position != last) && is_combining(traits_inst.translate(*position, icase)))
+   while ((position != last) && is_combining(fold(*position)))
       ++position;
    pstate = pstate->next.p;
    return true;
@@ -795,7 +795,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_backref()
    // Every character compared is a step of the search.
    std::ptrdiff_t compared = 0;
    for (BidiIterator i = sub.first; i != sub.second; ++i, ++position, ++compared) {
-      if ((position == last) || (traits_inst.translate(*position, icase) != traits_inst.translate(*i, icase))) {
+      if ((position == last) || (fold(*position) != fold(*i))) {
          state_count += compared;
          return false;
       }
@@ -944,7 +944,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_soft_buffer_end()
    if (m_match_flags & regex_constants::match_not_eob)
       return false;
    BidiIterator p(position);
-   while ((p != last) && is_separator(traits_inst.translate(*p, icase)))
+   while ((p != last) && is_separator(fold(*p)))
       ++p;
    if (p != last)
       return false;

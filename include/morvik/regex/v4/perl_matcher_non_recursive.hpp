@@ -978,7 +978,7 @@ template <class BidiIterator, class Allocator, class traits>
 struct perl_matcher<BidiIterator, Allocator, traits>::char_test {
    const perl_matcher* m;
    char_type           what; // already translated by the builder
-   bool operator()(BidiIterator p) const { return m->traits_inst.translate(*p, m->icase) == what; }
+   bool operator()(BidiIterator p) const { return m->fold(*p) == what; }
 };
 
 template <class BidiIterator, class Allocator, class traits>
@@ -988,7 +988,7 @@ struct perl_matcher<BidiIterator, Allocator, traits>::short_set_test {
    bool operator()(BidiIterator p) const
    {
       // As match_set: a code unit beyond the table is no member.
-      const typename std::make_unsigned<char_type>::type u = map_code(m->traits_inst.translate(*p, m->icase));
+      const typename std::make_unsigned<char_type>::type u = map_code(m->fold(*p));
       return (u <= 0xFFu) && (map[u] != 0);
    }
 };
