@@ -50,12 +50,21 @@
  * expression per pattern, and the automaton holds the literal text each
  * pattern's match must begin with (required_prefix): a line runs only the
  * patterns whose prefix it holds, and those that have none.
+ *
+ * In a UTF-8 locale (options::utf8) every pattern is compiled over UTF-8
+ * text too (wide_patterns, unicode_text.hpp).  A line of ASCII bytes only
+ * is still answered by the byte-wise expressions when each pattern's two
+ * expressions are known to agree there (ascii_equivalent); every other
+ * line goes to the Unicode expressions, and so does every line when some
+ * pattern's do not.  The whole-buffer search then covers runs of ASCII
+ * lines only (the scanner splits its buffers at the other lines).
  */
 #ifndef MORVIK_GREP_LINE_MATCHER_HPP
 #define MORVIK_GREP_LINE_MATCHER_HPP
 
 #include "literal_set.hpp"
 #include "options.hpp"
+#include "unicode_text.hpp"
 
 #include <morvik/regex.hpp>
 
@@ -97,6 +106,9 @@ public:
    // --replace asks for them.
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
    bool empty() const { return m_patterns.empty() && !m_literals; }
+
+   // Whether patterns and text are UTF-8 (see above).
+   bool utf8() const { return m_wide != nullptr; }
 
    // Whether whole buffers may be searched (see above), and whether only
    // buffers without carriage returns and form feeds may.
@@ -157,6 +169,11 @@ private:
    bool                 m_plain_separators = false; // ... only without \r and \f in the buffer
    bool                 m_buffer_decides = false;   // see buffer_match_decides
    bool                 m_separators_matter = false; // see buffer_separators_matter
+   std::shared_ptr<wide_patterns> m_wide;       // UTF-8 mode: the Unicode expressions
+   bool                 m_narrow_ascii = true;  // ... and ASCII lines may be asked of the byte-wise ones
+
+   // Whether [b, e) is asked of the Unicode expressions.
+   bool wide_line(const char* b, const char* e) const { return m_wide && !(m_narrow_ascii && all_ascii(b, e)); }
 };
 
 } // namespace morvik_grep
