@@ -93,20 +93,14 @@ bool has_encoding_error(const char* b, const char* e)
 
 bool ascii_equivalent(const std::string& pattern, dialect d, bool icase)
 {
+   (void)icase; // -i folds ASCII letters alike in both traits, classes and ranges too
    if (!all_ascii(pattern.data(), pattern.data() + pattern.size()))
       return false;
    if (d == dialect::literal)
-      return true; // no syntax: ASCII characters, compared alike under -i too
-   for (const char* s : {"\\p", "\\P", "\\X", "\\N", "[=", "[."})
+      return true; // no syntax
+   for (const char* s : {"\\p", "\\P", "\\N", "[=", "[.", "[:blank:]"})
       if (pattern.find(s) != std::string::npos)
          return false;
-   // An inline option group may turn -i on.
-   icase = icase || pattern.find("(?") != std::string::npos;
-   if (icase) {
-      for (const char* s : {"[", "\\l", "\\u", "\\L", "\\U"})
-         if (pattern.find(s) != std::string::npos)
-            return false;
-   }
    return true;
 }
 

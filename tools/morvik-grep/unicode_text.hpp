@@ -58,11 +58,13 @@ bool has_encoding_error(const char* b, const char* e);
 // Whether the byte-wise expression of `pattern` (dialect d, -i as given)
 // finds exactly what its Unicode expression finds, in every text of ASCII
 // bytes.  True only when that is clear from the pattern's text: it is
-// ASCII, and names no property (\p \P), combining sequence (\X), named
-// character (\N), equivalence class or collating element ([= [.), nor,
-// under -i or an inline option group, a bracket expression or a case class
-// (\l \u): their case rules differ between the traits.  Every class the
-// two traits share has the same ASCII members (tested in grep_units.cpp).
+// ASCII, and names no property (\p \P: the byte-wise traits read them as
+// their own class names), no [[:blank:]] (the byte-wise class also holds
+// the vertical tab), and no named character, equivalence class or
+// collating element (\N [= [.), whose names the two traits' tables may
+// spell differently.  Everything else agrees: tests/tool/grep_units.cpp
+// compares the two on random patterns (classes, ranges, -i, word tests)
+// and checks every shared class on every ASCII character.
 bool ascii_equivalent(const std::string& pattern, dialect d, bool icase);
 
 // The patterns of a run compiled over UTF-8 text, asked as line_matcher
