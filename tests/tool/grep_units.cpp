@@ -429,17 +429,18 @@ std::string random_pattern(std::mt19937& r, mg::dialect d)
 
 } // namespace
 
-// The claim the fast path of UTF-8 mode rests on: where ascii_equivalent
+// The claims the fast paths of UTF-8 mode rest on: where ascii_equivalent
 // says so, the byte-wise expressions (a line_matcher of the C locale) and
-// the Unicode ones find the same matches in every ASCII line, with every
-// option that changes a search.
+// the Unicode ones find the same matches in every ASCII line, and where
+// byte_exact says so, in every line, with every option that changes a
+// search.
 TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
 {
    std::mt19937 r(2027);
    static const char text_chars[] = "aAbBzZ09_ -.,;:!?[]()^$\\\t\r\f\v\x01\x7f~`'\"{}|+*#@%&/<=>";
    const mg::dialect dialects[] = {mg::dialect::perl, mg::dialect::extended, mg::dialect::basic,
                                    mg::dialect::literal};
-   int compared = 0, refused = 0;
+   int compared = 0, refused = 0, exact = 0;
    for (int round = 0; round < 6000; ++round) {
       mg::options opt;
       opt.syntax     = dialects[std::uniform_int_distribution<int>(0, 3)(r)];
@@ -466,10 +467,27 @@ TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
       for (const std::string& p : patterns)
          ASSERT_NO_THROW(wide.add(p)) << p;
       ++compared;
+      // Patterns the byte-wise expressions answer on every line are
+      // compared on lines with other bytes too.
+      bool everywhere = true;
+      for (const std::string& p : patterns) {
+         morvik::regex_constants::syntax_option_type f = mg::syntax_of(opt.syntax);
+         if (opt.icase)
+            f |= morvik::regex_constants::icase;
+         const bool nullable = p.empty() || morvik::regex(p, f).can_be_null();
+         everywhere = everywhere && mg::byte_exact(p, opt.syntax, opt.icase, opt.word, nullable);
+      }
+      exact += everywhere;
+      static const char* const others[] = {"\xc3\xa9", "\xff", "\xc3", "\xe2\x84\xaa", "\xc5\xbf",
+                                           "\xd9\xa3", "\xc3\x84"};
       for (int l = 0; l < 10; ++l) {
          std::string line;
-         for (int k = std::uniform_int_distribution<int>(0, 12)(r); k > 0; --k)
-            line += text_chars[std::uniform_int_distribution<std::size_t>(0, sizeof text_chars - 2)(r)];
+         for (int k = std::uniform_int_distribution<int>(0, 12)(r); k > 0; --k) {
+            if (everywhere && l % 2 == 1 && std::uniform_int_distribution<int>(0, 3)(r) == 0)
+               line += others[std::uniform_int_distribution<int>(0, 6)(r)];
+            else
+               line += text_chars[std::uniform_int_distribution<std::size_t>(0, sizeof text_chars - 2)(r)];
+         }
          morvik::cmatch what;
          const char* b = line.data();
          ASSERT_EQ(narrow->matches(b, b + line.size(), what), wide.matches(b, b + line.size()))
@@ -479,6 +497,7 @@ TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
    }
    EXPECT_GT(compared, 2000);
    EXPECT_GT(refused, 500);
+   EXPECT_GT(exact, 300);
 }
 
 // What ascii_equivalent refuses, and why: each of these finds differently

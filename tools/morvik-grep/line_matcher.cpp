@@ -238,6 +238,7 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       for (const std::string& text : patterns) {
          m_wide->add(text);
          m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
+         m_narrow_everywhere = m_narrow_everywhere && byte_exact(text, opt.syntax, opt.icase, opt.word, false);
       }
    }
    if (literal_list) {
@@ -254,8 +255,10 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       // empty Perl pattern does.
       if (text.empty()) {
          p.re.assign(text.data(), text.data(), rc::perl);
-         if (m_wide && !literal_list)
+         if (m_wide && !literal_list) {
             m_wide->add(text);
+            m_narrow_everywhere = false; // it matches the empty string
+         }
       } else if (m_wide && !literal_list) {
          // UTF-8 mode: a pattern the byte-wise syntax refuses (\p{Lu},
          // [é-z]) is the Unicode expression's alone; when both refuse it,
@@ -276,6 +279,8 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
             throw;
          }
          m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
+         m_narrow_everywhere = m_narrow_everywhere && !narrow_error &&
+                               byte_exact(text, opt.syntax, opt.icase, opt.word, p.re.can_be_null());
       } else {
          p.re.assign(text.data(), text.data() + text.size(), flags);
       }
@@ -345,7 +350,7 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    m_separators_matter = m_separators_matter || m_plain_separators;
    // Buffers are searched byte-wise: only runs of ASCII lines, and only
    // when those are the byte-wise expressions' to answer.
-   if (m_wide && !m_narrow_ascii)
+   if (m_wide && !m_narrow_ascii && !m_narrow_everywhere)
       m_buffer_search = false;
 }
 

@@ -57,7 +57,9 @@
  * expressions are known to agree there (ascii_equivalent); every other
  * line goes to the Unicode expressions, and so does every line when some
  * pattern's do not.  The whole-buffer search then covers runs of ASCII
- * lines only (the scanner splits its buffers at the other lines).
+ * lines only (the scanner splits its buffers at the other lines).  When
+ * every pattern is byte_exact (ASCII literals, sets and anchors: most
+ * searches), the byte-wise expressions answer every line and buffer.
  */
 #ifndef MORVIK_GREP_LINE_MATCHER_HPP
 #define MORVIK_GREP_LINE_MATCHER_HPP
@@ -107,8 +109,9 @@ public:
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
    bool empty() const { return m_patterns.empty() && !m_literals; }
 
-   // Whether patterns and text are UTF-8 (see above).
-   bool utf8() const { return m_wide != nullptr; }
+   // Whether the whole-buffer search may cover runs of ASCII lines only
+   // (UTF-8 mode, see above).
+   bool buffer_ascii_only() const { return m_wide && !m_narrow_everywhere; }
 
    // Whether whole buffers may be searched (see above), and whether only
    // buffers without carriage returns and form feeds may.
@@ -171,9 +174,13 @@ private:
    bool                 m_separators_matter = false; // see buffer_separators_matter
    std::shared_ptr<wide_patterns> m_wide;       // UTF-8 mode: the Unicode expressions
    bool                 m_narrow_ascii = true;  // ... and ASCII lines may be asked of the byte-wise ones
+   bool                 m_narrow_everywhere = true; // ... and every line may (byte_exact)
 
    // Whether [b, e) is asked of the Unicode expressions.
-   bool wide_line(const char* b, const char* e) const { return m_wide && !(m_narrow_ascii && all_ascii(b, e)); }
+   bool wide_line(const char* b, const char* e) const
+   {
+      return m_wide && !m_narrow_everywhere && !(m_narrow_ascii && all_ascii(b, e));
+   }
 };
 
 } // namespace morvik_grep

@@ -653,7 +653,7 @@ void searcher::search(const char* b, const char* e)
    }
    // UTF-8 mode: the buffer search covers runs of lines of ASCII bytes,
    // up to run_end; each line with other bytes is asked on its own.
-   const bool ascii_runs = whole && m_matcher.utf8();
+   const bool ascii_runs = whole && m_matcher.buffer_ascii_only();
    const char* run_end = ascii_runs ? nullptr : e;
    for (const char* p = b; p < e && !m_stop;) {
       if (ascii_runs && (!run_end || p > run_end)) {

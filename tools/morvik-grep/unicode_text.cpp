@@ -2,6 +2,7 @@
 
 #include "line_matcher.hpp"
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,38 @@ bool ascii_equivalent(const std::string& pattern, dialect d, bool icase)
       if (pattern.find(s) != std::string::npos)
          return false;
    return true;
+}
+
+bool byte_exact(const std::string& pattern, dialect d, bool icase, bool word, bool nullable)
+{
+   if (word || nullable || !all_ascii(pattern.data(), pattern.data() + pattern.size()))
+      return false;
+   if (icase && pattern.find_first_of("kKsS[") != std::string::npos)
+      return false;
+   if (d == dialect::literal)
+      return true;
+   for (std::string::size_type i = 0; i < pattern.size(); ++i) {
+      const char c = pattern[i];
+      if (c == '.')
+         return false;
+      if (c == '\\') {
+         // Escaped punctuation stands for itself (or, in basic syntax, is
+         // a group, an interval or an alternative); not the word tests.
+         const char n = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+         if (n == '\0' || std::isalnum(static_cast<unsigned char>(n)) || std::strchr("<>`'", n))
+            return false;
+         ++i;
+         continue;
+      }
+      if (c == '[' && i + 1 < pattern.size() && (pattern[i + 1] == '^' || pattern[i + 1] == ':' ||
+                                                  pattern[i + 1] == '=' || pattern[i + 1] == '.'))
+         return false;
+      if (c == '(' && i + 1 < pattern.size() && pattern[i + 1] == '?')
+         return false;
+   }
+   // A class inside brackets ([a[:digit:]]) shows as "[:" after the first.
+   return pattern.find("[:") == std::string::npos && pattern.find("[=") == std::string::npos &&
+          pattern.find("[.") == std::string::npos;
 }
 
 // ------------------------------------------------------------ wide_patterns

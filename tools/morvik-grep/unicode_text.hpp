@@ -67,6 +67,19 @@ bool has_encoding_error(const char* b, const char* e);
 // and checks every shared class on every ASCII character.
 bool ascii_equivalent(const std::string& pattern, dialect d, bool icase);
 
+// Whether the byte-wise expression of `pattern` finds exactly what its
+// Unicode expression finds in any text at all, valid UTF-8 or not: when
+// every part of it that consumes a character can take ASCII characters
+// only, and it cannot match the empty string (`nullable`, which an empty
+// match could do inside a character).  An ASCII byte is always a unit of
+// its own in UTF-8, so both then see the same matches.  True for ASCII
+// letters, digits and punctuation, escaped punctuation, bracket
+// expressions that name no class and are not negated, anchors, groups,
+// alternatives and repeats; false for a dot, class escapes, word tests,
+// (? forms, -w, and under -i for k, s and bracket expressions (the
+// Kelvin sign and the long s fold to k and s).
+bool byte_exact(const std::string& pattern, dialect d, bool icase, bool word, bool nullable);
+
 // The patterns of a run compiled over UTF-8 text, asked as line_matcher
 // asks its byte-wise expressions: the same rules for -x, -w, several
 // patterns and the leftmost-longest choice among them, with positions in

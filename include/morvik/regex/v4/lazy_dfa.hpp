@@ -30,8 +30,8 @@
  * the previous one sends the call back to the backtracker.
  *
  * Wide text runs here too: code units up to 0xFF have their columns in the
- * transition table, each one beyond is worked out as it comes (exact, and
- * slow only for text made mostly of such units).
+ * transition table, each one beyond is worked out the first time a state
+ * meets it and kept in a hash map beside the table.
  */
 #ifndef MORVIK_REGEX_V4_LAZY_DFA_HPP
 #define MORVIK_REGEX_V4_LAZY_DFA_HPP
@@ -571,12 +571,18 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       const bool at_end = (i == last);
       const charT ch = at_end ? charT(0) : *i;
       const std::uint32_t u = static_cast<unit>(ch);
-      // A code unit beyond 0xFF has no column: its transition is worked
-      // out every time.
+      // A code unit beyond 0xFF has no column: its transitions are kept
+      // in the map.
       const bool cached = at_end || u <= 0xFFu;
       const std::size_t column = at_end ? 256u : u;
-      std::int32_t t = cached ? c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column]
-                              : static_cast<std::int32_t>(lazy_dfa_cache::unknown);
+      std::int32_t t = static_cast<std::int32_t>(lazy_dfa_cache::unknown);
+      if (cached) {
+         t = c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column];
+      } else {
+         const auto w = c.wide.find((static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u);
+         if (w != c.wide.end())
+            t = w->second;
+      }
       if (t == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          t = engine.step(here, at_end, ch, next_key);
@@ -596,8 +602,12 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
                t = lazy_dfa_add_state(c, next_key, !anchored && next_key.size() == 1);
             }
          }
-         if (cached)
+         if (cached) {
             c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] = t;
+         } else {
+            c.wide.emplace((static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u, t);
+            c.bytes += 32; // an entry of the map, roughly
+         }
       }
       if (t == lazy_dfa_cache::found)
          return lazy_dfa_match;
