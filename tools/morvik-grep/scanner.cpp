@@ -741,7 +741,9 @@ void searcher::run()
       if (m_stop_after)
          m_stop = true;
    }
-   m_sink.report.saw_nul = m_binary;
+   // A part that withheld a line is searched again whole too, so that its
+   // file says "binary file matches" once.
+   m_sink.report.saw_nul = m_binary || (m_part.end >= 0 && (m_withheld || m_print.withheld()));
    if (m_part.end < 0 && !m_stop && m_in.regular() && m_in.consumed() < m_in.size_at_open()) {
       m_sink.report.err += "morvik-grep: " + m_name + ": file shrank while it was read\n";
       m_sink.report.failed = true;

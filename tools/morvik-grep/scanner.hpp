@@ -62,7 +62,7 @@ struct file_report {
    bool        failed   = false; // an error was reported
    bool        err_first = false; // err goes out before out (an error found before any output)
    long        count     = 0;     // lines selected
-   bool        saw_nul   = false; // a part of a file (file_part) held a NUL byte
+   bool        saw_nul   = false; // a part of a file (file_part) held a NUL byte, or withheld a line (UTF-8 mode)
    // The output starts a group of context lines: it takes the group
    // separator first if some earlier input printed lines.
    bool        lead_separator = false;
