@@ -49,3 +49,4 @@ printf '\377a0\na1\na2\n' > bad-start.txt
 printf 'a1\na2 \377\na3\n' > bad-middle.txt
 printf 'a1\na2\na3 \342\202' > bad-end.txt
 printf 'a1\nx\377\nb\nc\na2\nd\n' > bad-context.txt
+printf 'a\377b\nx\377ab \303\251\377\303\251\n' > bad-dot.txt

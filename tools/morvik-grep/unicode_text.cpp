@@ -177,11 +177,16 @@ u8_results& scratch()
    return results;
 }
 
-bool search(const morvik::u32regex& re, const char* b, const char* e, const char* from, rc::match_flag_type f,
-            morvik::cmatch& what)
+// A search of [from, t) in the line [b, e): t is the line's end or an
+// invalid unit, which no part of a pattern matches (so $ and \z do not
+// hold there, and \b sees a character that is no letter).
+bool search(const morvik::u32regex& re, const char* b, const char* e, const char* from, const char* t,
+            rc::match_flag_type f, morvik::cmatch& what)
 {
+   if (t != e)
+      f |= rc::match_not_eol | rc::match_not_eob;
    u8_results& m = scratch();
-   if (!morvik::regex_search(u8_it(from, b, e), u8_it(e, b, e), m, re, f, u8_it(b, b, e)))
+   if (!morvik::regex_search(u8_it(from, b, e), u8_it(t, b, e), m, re, f, u8_it(b, b, e)))
       return false;
    morvik::re_detail::u8_copy_results(m, what, re);
    return true;
@@ -203,6 +208,20 @@ bool better(const morvik::cmatch& candidate, const morvik::cmatch& best)
    if (candidate[0].first != best[0].first)
       return candidate[0].first < best[0].first;
    return candidate[0].second > best[0].second;
+}
+
+// Where the stretch of [p, e) without invalid units ends: at the next
+// byte the library's decoder reads as one (U+DC80..U+DCFF), or at e.
+const char* stretch_end(const char* p, const char* e)
+{
+   for (p = first_non_ascii(p, e); p != e; p = first_non_ascii(p, e)) {
+      unsigned n = 0;
+      const char32_t c = morvik::re_detail::utf8_decode(p, e, n);
+      if (c >= 0xDC80 && c <= 0xDCFF)
+         return p;
+      p += n;
+   }
+   return e;
 }
 
 } // namespace
@@ -233,61 +252,72 @@ void wide_patterns::add(const std::string& text)
       }
    }
    m_patterns.push_back(p);
+   m_split = m_split && stretch_end(text.data(), text.data() + text.size()) == text.data() + text.size();
 }
 
 bool wide_patterns::matches(const char* b, const char* e) const
 {
    const rc::match_flag_type quick = line_flags | rc::match_any | rc::match_nosubs;
    thread_local morvik::cmatch what;
-   for (const pattern& p : m_patterns) {
-      bool found;
-      if (m_whole_line)
-         found = match(p.re, b, e, b, e, quick, what);
-      else if (p.word_check)
-         found = next_word(p, b, e, b, false, what);
-      else
-         found = search(p.re, b, e, b, quick, what);
-      if (found)
-         return true;
+   for (const char* s = b;;) {
+      const char* t = m_split ? stretch_end(s, e) : e;
+      for (const pattern& p : m_patterns) {
+         bool found;
+         if (m_whole_line)
+            found = s == b && t == e && match(p.re, b, e, b, e, quick, what);
+         else if (p.word_check)
+            found = next_word(p, b, e, s, t, false, what);
+         else
+            found = search(p.re, b, e, s, t, quick, what);
+         if (found)
+            return true;
+      }
+      if (t == e)
+         return false;
+      s = t + 1;
    }
-   return false;
 }
 
 bool wide_patterns::next(const char* b, const char* e, const char* from, bool after_empty, morvik::cmatch& what,
                          std::size_t& which) const
 {
-   bool found = false;
    thread_local morvik::cmatch candidate;
-   for (std::size_t i = 0; i < m_patterns.size(); ++i) {
-      if (!next_of(m_patterns[i], b, e, from, after_empty, candidate))
-         continue;
-      if (!found || better(candidate, what)) {
-         what  = candidate;
-         which = i;
-         found = true;
+   for (const char* s = from;;) {
+      const char* t = m_split ? stretch_end(s, e) : e;
+      bool found = false;
+      for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+         if (!next_of(m_patterns[i], b, e, s, t, after_empty && s == from, candidate))
+            continue;
+         if (!found || better(candidate, what)) {
+            what  = candidate;
+            which = i;
+            found = true;
+         }
       }
+      if (found || t == e)
+         return found;
+      s = t + 1;
    }
-   return found;
 }
 
-bool wide_patterns::next_of(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
-                            morvik::cmatch& what) const
+bool wide_patterns::next_of(const pattern& p, const char* b, const char* e, const char* from, const char* t,
+                            bool after_empty, morvik::cmatch& what) const
 {
    if (m_whole_line)
-      return from == b && !(after_empty && b == e) && match(p.re, b, e, b, e, line_flags, what);
+      return from == b && t == e && !(after_empty && b == e) && match(p.re, b, e, b, e, line_flags, what);
    if (p.word_check)
-      return next_word(p, b, e, from, after_empty, what);
-   return search(p.re, b, e, from, line_flags | (after_empty ? rc::match_not_initial_null : rc::match_default),
-                 what);
+      return next_word(p, b, e, from, t, after_empty, what);
+   return search(p.re, b, e, from, t,
+                 line_flags | (after_empty ? rc::match_not_initial_null : rc::match_default), what);
 }
 
-bool wide_patterns::next_word(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
-                              morvik::cmatch& what) const
+bool wide_patterns::next_word(const pattern& p, const char* b, const char* e, const char* from, const char* t,
+                              bool after_empty, morvik::cmatch& what) const
 {
-   for (const char* start = from; start <= e;) {
+   for (const char* start = from; start <= t;) {
       const rc::match_flag_type f =
          line_flags | (after_empty && start == from ? rc::match_not_initial_null : rc::match_default);
-      if (!search(p.re, b, e, start, f, what))
+      if (!search(p.re, b, e, start, t, f, what))
          return false;
       const char* first = what[0].first;
       const char* last  = what[0].second;
@@ -308,7 +338,7 @@ bool wide_patterns::next_word(const pattern& p, const char* b, const char* e, co
          if (match(p.re, b, e, first, end.base(), g, what))
             return true;
       }
-      if (first == e)
+      if (first == t)
          return false;
       start = (++u8_it(first, b, e)).base();
    }

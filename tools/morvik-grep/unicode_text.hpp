@@ -18,11 +18,15 @@
  * ascii_equivalent says for which patterns that holds (see there), and
  * tests/tool/buffer_search.cpp checks it on random patterns and texts.
  *
- * Invalid UTF-8 in the text: the Unicode expression reads each invalid
- * byte as one unit that `.` and negated classes match (the library's u8
- * rules).  What is printed follows GNU grep 3.8 (see scanner.hpp): a line
- * with an encoding error (has_encoding_error) is not printed, and the
- * input then ends with "binary file matches".
+ * Invalid UTF-8 in the text: the library's decoder reads each invalid
+ * byte as one unit, which GNU grep matches with nothing, not even `.` or
+ * [^a].  So a line is searched stretch by stretch between its invalid
+ * units, each stretch with the rest of the line still in view (look-behind
+ * and \b see the unit before, which is no letter, and ^ fails there), and
+ * no match crosses one; unless a pattern holds an invalid byte itself,
+ * which then matches the same byte.  What is printed follows GNU grep 3.8
+ * (see scanner.cpp): a line with an encoding error (has_encoding_error)
+ * is not printed, and the input then ends with "binary file matches".
  */
 #ifndef MORVIK_GREP_UNICODE_TEXT_HPP
 #define MORVIK_GREP_UNICODE_TEXT_HPP
@@ -101,16 +105,19 @@ private:
       bool             word_check; // -w checked by hand around each match
    };
 
-   bool next_of(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
-                morvik::cmatch& what) const;
-   bool next_word(const pattern& p, const char* b, const char* e, const char* from, bool after_empty,
-                  morvik::cmatch& what) const;
+   // The next match in [from, t) of the line [b, e), t being its end or
+   // an invalid unit.
+   bool next_of(const pattern& p, const char* b, const char* e, const char* from, const char* t,
+                bool after_empty, morvik::cmatch& what) const;
+   bool next_word(const pattern& p, const char* b, const char* e, const char* from, const char* t,
+                  bool after_empty, morvik::cmatch& what) const;
 
    morvik::regex_constants::syntax_option_type m_flags; // of every pattern but the empty one
    bool                 m_perl;       // -P: -w is built in as look-arounds
    bool                 m_word;       // -w
    bool                 m_whole_line; // -x
    std::vector<pattern> m_patterns;
+   bool                 m_split = true; // lines are searched between invalid units (no pattern holds one)
 };
 
 } // namespace morvik_grep
