@@ -388,6 +388,7 @@ std::string random_pattern(std::mt19937& r, mg::dialect d)
    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(r); };
    static const char* const common[] = {
       "a", "b", "A", "Z", "z", "0", "_", " ", "-", ".", "\\.", "[a-c]", "[^a]", "[A-z]", "[Z-a]", "[]a]", "[a-]",
+      "k", "S", "[j-t]", "ks",
       "[[:alpha:]]", "[[:punct:]]", "[[:upper:]]", "[[:lower:]]", "[[:space:]]", "[[:digit:]]", "[[:xdigit:]]",
       "[[:cntrl:]]", "[[:print:]]", "[[:graph:]]", "[[:alnum:]]", "[[:blank:]]", "[^[:punct:]]", "[[:upper:]a]",
       "[[=a=]]", "[[.hyphen.]]", "\\w", "\\W", "\\b", "\\B", "\\<", "\\>", "^", "$", "[!-/]", "[^ -~]"};
@@ -395,7 +396,7 @@ std::string random_pattern(std::mt19937& r, mg::dialect d)
                                       "(?<=b)", "(?<!\\w)", "\\x41", "\\p{L}", "\\pL", "\\X", "\\R", "\\N{space}",
                                       "[\\w-]", "[\\d_]", "(?i:[a-z])"};
    if (d == mg::dialect::literal) {
-      static const char chars[] = "aAbB_ -.[\\";
+      static const char chars[] = "aAbBkS_ -.[\\";
       std::string s;
       for (int n = 1 + pick(3); n > 0; --n)
          s += chars[pick(sizeof chars - 1)];
@@ -429,20 +430,24 @@ std::string random_pattern(std::mt19937& r, mg::dialect d)
 
 } // namespace
 
-// The claims the fast paths of UTF-8 mode rest on: where ascii_equivalent
-// says so, the byte-wise expressions (a line_matcher of the C locale) and
-// the Unicode ones find the same matches in every ASCII line, and where
-// byte_exact says so, in every line, with every option that changes a
-// search.
-TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
+// The claims the fast paths of UTF-8 mode rest on: a line_matcher in UTF-8
+// mode, which asks its byte-wise expressions wherever ascii_equivalent and
+// byte_exact allow it, finds what the Unicode expressions alone find, on
+// ASCII lines and on lines with other characters (among them those that
+// fold to ASCII letters) and invalid bytes, with every option that changes
+// a search.
+TEST(ToolUnicode, ByteWiseAnswersAreTheUnicodeOnes)
 {
    std::mt19937 r(2027);
-   static const char text_chars[] = "aAbBzZ09_ -.,;:!?[]()^$\\\t\r\f\v\x01\x7f~`'\"{}|+*#@%&/<=>";
+   static const char text_chars[] = "aAbBzZkKsS09_ -.,;:!?[]()^$\\\t\r\f\v\x01\x7f~`'\"{}|+*#@%&/<=>";
+   static const char* const others[] = {"\xc3\xa9", "\xff", "\xc3", "\xe2\x84\xaa", "\xc5\xbf", "\xd9\xa3",
+                                        "\xc3\x84"};
    const mg::dialect dialects[] = {mg::dialect::perl, mg::dialect::extended, mg::dialect::basic,
                                    mg::dialect::literal};
-   int compared = 0, refused = 0, exact = 0;
+   int compared = 0, on_ascii = 0, everywhere = 0;
    for (int round = 0; round < 6000; ++round) {
       mg::options opt;
+      opt.utf8       = true;
       opt.syntax     = dialects[std::uniform_int_distribution<int>(0, 3)(r)];
       opt.icase      = std::uniform_int_distribution<int>(0, 2)(r) == 0;
       opt.word       = std::uniform_int_distribution<int>(0, 3)(r) == 0;
@@ -450,16 +455,9 @@ TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
       std::vector<std::string> patterns{random_pattern(r, opt.syntax)};
       if (std::uniform_int_distribution<int>(0, 3)(r) == 0)
          patterns.push_back(random_pattern(r, opt.syntax));
-      bool equivalent = true;
-      for (const std::string& p : patterns)
-         equivalent = equivalent && mg::ascii_equivalent(p, opt.syntax, opt.icase);
-      if (!equivalent) {
-         ++refused;
-         continue;
-      }
-      std::unique_ptr<mg::line_matcher> narrow;
+      std::unique_ptr<mg::line_matcher> m;
       try {
-         narrow.reset(new mg::line_matcher(patterns, opt));
+         m.reset(new mg::line_matcher(patterns, opt));
       } catch (const morvik::regex_error&) {
          continue; // the grammar makes bad patterns too
       }
@@ -467,37 +465,35 @@ TEST(ToolUnicode, AsciiLinesAnsweredAlikeByBothExpressions)
       for (const std::string& p : patterns)
          ASSERT_NO_THROW(wide.add(p)) << p;
       ++compared;
-      // Patterns the byte-wise expressions answer on every line are
-      // compared on lines with other bytes too.
-      bool everywhere = true;
+      const char ascii[] = "a";
+      on_ascii += m->byte_wise_end(ascii, ascii + 1) != ascii; // the byte-wise expressions answer ASCII lines
+      bool all_exact = true;
       for (const std::string& p : patterns) {
          morvik::regex_constants::syntax_option_type f = mg::syntax_of(opt.syntax);
-         if (opt.icase)
-            f |= morvik::regex_constants::icase;
          const bool nullable = p.empty() || morvik::regex(p, f).can_be_null();
-         everywhere = everywhere && mg::byte_exact(p, opt.syntax, opt.icase, opt.word, nullable);
+         all_exact = all_exact && mg::byte_exact(p, opt.syntax, opt.word, nullable);
       }
-      exact += everywhere;
-      static const char* const others[] = {"\xc3\xa9", "\xff", "\xc3", "\xe2\x84\xaa", "\xc5\xbf",
-                                           "\xd9\xa3", "\xc3\x84"};
+      everywhere += all_exact;
       for (int l = 0; l < 10; ++l) {
          std::string line;
          for (int k = std::uniform_int_distribution<int>(0, 12)(r); k > 0; --k) {
-            if (everywhere && l % 2 == 1 && std::uniform_int_distribution<int>(0, 3)(r) == 0)
+            if (l % 2 == 1 && std::uniform_int_distribution<int>(0, 3)(r) == 0)
                line += others[std::uniform_int_distribution<int>(0, 6)(r)];
             else
                line += text_chars[std::uniform_int_distribution<std::size_t>(0, sizeof text_chars - 2)(r)];
          }
          morvik::cmatch what;
          const char* b = line.data();
-         ASSERT_EQ(narrow->matches(b, b + line.size(), what), wide.matches(b, b + line.size()))
+         ASSERT_EQ(m->matches(b, b + line.size(), what), wide.matches(b, b + line.size()))
             << describe(patterns, line, opt);
-         ASSERT_TRUE(all_matches(*narrow, line) == all_matches(wide, line)) << describe(patterns, line, opt);
+         ASSERT_TRUE(all_matches(*m, line) == all_matches(wide, line)) << describe(patterns, line, opt);
       }
    }
-   EXPECT_GT(compared, 2000);
-   EXPECT_GT(refused, 500);
-   EXPECT_GT(exact, 300);
+   // Both fast paths, and the Unicode one, ran often.
+   EXPECT_GT(compared, 3000);
+   EXPECT_GT(on_ascii, compared / 4);
+   EXPECT_GT(everywhere, compared / 20);
+   EXPECT_LT(on_ascii, compared);
 }
 
 // What ascii_equivalent refuses, and why: each of these finds differently
@@ -574,4 +570,23 @@ TEST(ToolUnicode, EncodingErrorsAsTheCLibrarySeesThem)
       EXPECT_EQ(mg::first_non_ascii(t.data(), t.data() + t.size()), t.data() + i);
       EXPECT_TRUE(mg::all_ascii(t.data(), t.data() + i));
    }
+}
+
+// -i leaves the byte-wise path only for text with a character beyond
+// ASCII whose simple case folding (what the Unicode traits compare under
+// -i) is ASCII: there are two, and first_folding_to_ascii finds them.
+TEST(ToolUnicode, TwoCharactersFoldToAscii)
+{
+   std::vector<char32_t> folding;
+   for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+      if (morvik::unicode::simple_fold(c) < 0x80)
+         folding.push_back(c);
+   EXPECT_EQ(folding, (std::vector<char32_t>{0x017F, 0x212A}));
+   const std::string text = "sk \xc5\xbe \xe2\x84\xab \xc5\xbf \xe2\x84\xaa";
+   const char* b = text.data();
+   const char* e = b + text.size();
+   EXPECT_EQ(mg::first_folding_to_ascii(b, e), b + 10);
+   EXPECT_EQ(mg::first_folding_to_ascii(b + 11, e), b + 13);
+   EXPECT_EQ(mg::first_folding_to_ascii(b, b + 11), b + 11); // a sequence cut short is none
+   EXPECT_EQ(mg::first_folding_to_ascii(b + 13, e - 1), e - 1);
 }

@@ -231,14 +231,16 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       flags |= rc::icase;
    const bool literal_list = opt.syntax == dialect::literal && patterns.size() > 1 &&
                              std::find(patterns.begin(), patterns.end(), std::string()) == patterns.end();
-   if (opt.utf8)
+   if (opt.utf8) {
       m_wide = std::make_shared<wide_patterns>(opt);
+      m_fold_sensitive = opt.icase;
+   }
    if (m_wide && literal_list) {
       // The automaton answers the ASCII lines.
       for (const std::string& text : patterns) {
          m_wide->add(text);
          m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
-         m_narrow_everywhere = m_narrow_everywhere && byte_exact(text, opt.syntax, opt.icase, opt.word, false);
+         m_narrow_everywhere = m_narrow_everywhere && byte_exact(text, opt.syntax, opt.word, false);
       }
    }
    if (literal_list) {
@@ -280,7 +282,7 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
          }
          m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
          m_narrow_everywhere = m_narrow_everywhere && !narrow_error &&
-                               byte_exact(text, opt.syntax, opt.icase, opt.word, p.re.can_be_null());
+                               byte_exact(text, opt.syntax, opt.word, p.re.can_be_null());
       } else {
          p.re.assign(text.data(), text.data() + text.size(), flags);
       }
@@ -350,7 +352,7 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    m_separators_matter = m_separators_matter || m_plain_separators;
    // Buffers are searched byte-wise: only runs of ASCII lines, and only
    // when those are the byte-wise expressions' to answer.
-   if (m_wide && !m_narrow_ascii && !m_narrow_everywhere)
+   if (m_wide && !m_narrow_ascii)
       m_buffer_search = false;
 }
 

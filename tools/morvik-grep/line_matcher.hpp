@@ -59,7 +59,8 @@
  * pattern's do not.  The whole-buffer search then covers runs of ASCII
  * lines only (the scanner splits its buffers at the other lines).  When
  * every pattern is byte_exact (ASCII literals, sets and anchors: most
- * searches), the byte-wise expressions answer every line and buffer.
+ * searches), the byte-wise expressions answer every line and buffer, under
+ * -i all but those with a character that folds to an ASCII letter.
  */
 #ifndef MORVIK_GREP_LINE_MATCHER_HPP
 #define MORVIK_GREP_LINE_MATCHER_HPP
@@ -109,9 +110,23 @@ public:
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
    bool empty() const { return m_patterns.empty() && !m_literals; }
 
-   // Whether the whole-buffer search may cover runs of ASCII lines only
-   // (UTF-8 mode, see above).
-   bool buffer_ascii_only() const { return m_wide && !m_narrow_everywhere; }
+   // Whether patterns and text are UTF-8 (see above).
+   bool utf8() const { return m_wide != nullptr; }
+   // UTF-8 mode: where in [b, e) the byte-wise expressions may stop
+   // answering for the Unicode ones (e: nowhere); the whole-buffer search
+   // covers the lines before it.  The first byte beyond ASCII, or for
+   // byte_exact patterns nothing, or under -i the first character that
+   // folds to an ASCII letter.
+   const char* byte_wise_end(const char* b, const char* e) const
+   {
+      if (!m_wide)
+         return e;
+      if (!m_narrow_ascii)
+         return b;
+      if (!m_narrow_everywhere)
+         return first_non_ascii(b, e);
+      return m_fold_sensitive ? first_folding_to_ascii(b, e) : e;
+   }
 
    // Whether whole buffers may be searched (see above), and whether only
    // buffers without carriage returns and form feeds may.
@@ -175,11 +190,12 @@ private:
    std::shared_ptr<wide_patterns> m_wide;       // UTF-8 mode: the Unicode expressions
    bool                 m_narrow_ascii = true;  // ... and ASCII lines may be asked of the byte-wise ones
    bool                 m_narrow_everywhere = true; // ... and every line may (byte_exact)
+   bool                 m_fold_sensitive = false;   // ... unless it holds a character that folds to ASCII (-i)
 
    // Whether [b, e) is asked of the Unicode expressions.
    bool wide_line(const char* b, const char* e) const
    {
-      return m_wide && !m_narrow_everywhere && !(m_narrow_ascii && all_ascii(b, e));
+      return m_wide && (!m_narrow_ascii || byte_wise_end(b, e) != e);
    }
 };
 

@@ -651,13 +651,14 @@ void searcher::search(const char* b, const char* e)
          m_stop_after = true;
       }
    }
-   // UTF-8 mode: the buffer search covers runs of lines of ASCII bytes,
-   // up to run_end; each line with other bytes is asked on its own.
-   const bool ascii_runs = whole && m_matcher.buffer_ascii_only();
+   // UTF-8 mode: the buffer search covers runs of lines the byte-wise
+   // expressions answer (line_matcher::byte_wise_end), up to run_end; the
+   // line there is asked on its own.
+   const bool ascii_runs = whole && m_matcher.utf8();
    const char* run_end = ascii_runs ? nullptr : e;
    for (const char* p = b; p < e && !m_stop;) {
       if (ascii_runs && (!run_end || p > run_end)) {
-         run_end = first_non_ascii(p, e);
+         run_end = m_matcher.byte_wise_end(p, e);
          while (run_end > p && run_end[-1] != m_set.eol)
             --run_end;
          m_next_at.clear();

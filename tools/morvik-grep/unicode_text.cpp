@@ -105,11 +105,22 @@ bool ascii_equivalent(const std::string& pattern, dialect d, bool icase)
    return true;
 }
 
-bool byte_exact(const std::string& pattern, dialect d, bool icase, bool word, bool nullable)
+const char* first_folding_to_ascii(const char* b, const char* e)
+{
+   for (const char* p = first_non_ascii(b, e); p != e; p = first_non_ascii(p + 1, e)) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c == 0xE2 && e - p >= 3 && static_cast<unsigned char>(p[1]) == 0x84 &&
+          static_cast<unsigned char>(p[2]) == 0xAA)
+         return p;
+      if (c == 0xC5 && e - p >= 2 && static_cast<unsigned char>(p[1]) == 0xBF)
+         return p;
+   }
+   return e;
+}
+
+bool byte_exact(const std::string& pattern, dialect d, bool word, bool nullable)
 {
    if (word || nullable || !all_ascii(pattern.data(), pattern.data() + pattern.size()))
-      return false;
-   if (icase && pattern.find_first_of("kKsS[") != std::string::npos)
       return false;
    if (d == dialect::literal)
       return true;

@@ -80,9 +80,14 @@ bool ascii_equivalent(const std::string& pattern, dialect d, bool icase);
 // letters, digits and punctuation, escaped punctuation, bracket
 // expressions that name no class and are not negated, anchors, groups,
 // alternatives and repeats; false for a dot, class escapes, word tests,
-// (? forms, -w, and under -i for k, s and bracket expressions (the
-// Kelvin sign and the long s fold to k and s).
-bool byte_exact(const std::string& pattern, dialect d, bool icase, bool word, bool nullable);
+// (? forms and -w.  Under -i it holds in text without the two characters
+// that fold to ASCII letters (first_folding_to_ascii).
+bool byte_exact(const std::string& pattern, dialect d, bool word, bool nullable);
+
+// The first of [b, e) that begins the Kelvin sign (U+212A) or the long s
+// (U+017F), the only characters beyond ASCII whose simple case folding
+// is ASCII (k and s), or e.
+const char* first_folding_to_ascii(const char* b, const char* e);
 
 // The patterns of a run compiled over UTF-8 text, asked as line_matcher
 // asks its byte-wise expressions: the same rules for -x, -w, several
