@@ -466,9 +466,9 @@ bool line_matcher::matches_one(const pattern& p, const char* b, const char* e, m
    return morvik::regex_search(b, e, what, p.re, quick, b);
 }
 
-bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what, bool byte_wise) const
 {
-   if (wide_line(b, e))
+   if (!byte_wise && wide_line(b, e))
       return m_wide->matches(b, e);
    if (m_literals)
       return literal_matches(b, e);

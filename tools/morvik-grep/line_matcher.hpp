@@ -95,7 +95,9 @@ public:
    // Whether [b, e) holds a match (before -v is applied).  `scratch` is
    // the caller's, reused from line to line so that a search allocates
    // nothing.
-   bool matches(const char* b, const char* e, morvik::cmatch& scratch) const;
+   // `byte_wise`: the caller knows [b, e) lies before byte_wise_end (UTF-8
+   // mode), so the line need not be looked at for the choice of path.
+   bool matches(const char* b, const char* e, morvik::cmatch& scratch, bool byte_wise = false) const;
 
    // The next match in [b, e) that starts at `from` or later; when
    // `after_empty`, the previous match was empty and ended at `from`, and

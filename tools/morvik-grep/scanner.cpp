@@ -388,7 +388,7 @@ private:
    bool fill();
    void compact(std::size_t drop);
    void search(const char* b, const char* e);
-   bool line_matches(const char* b, const char* e);
+   bool line_matches(const char* b, const char* e, bool byte_wise = false);
    void selected_line(const char* b, const char* e);
    void context_line(const char* b, const char* e);
    void print_before(const char* b);
@@ -508,10 +508,10 @@ bool searcher::fill()
    }
 }
 
-bool searcher::line_matches(const char* b, const char* e)
+bool searcher::line_matches(const char* b, const char* e, bool byte_wise)
 {
    try {
-      return m_matcher.matches(b, e, m_scratch);
+      return m_matcher.matches(b, e, m_scratch, byte_wise);
    } catch (const std::runtime_error& x) {
       // The matcher's complexity or stack limit: the line counts as not
       // matching (nor, with -v, as selected); the first one is reported.
@@ -653,8 +653,9 @@ void searcher::search(const char* b, const char* e)
    }
    // UTF-8 mode: the buffer search covers runs of lines the byte-wise
    // expressions answer (line_matcher::byte_wise_end), up to run_end; the
-   // line there is asked on its own.
-   const bool ascii_runs = whole && m_matcher.utf8();
+   // line there is asked on its own.  Line by line too, the lines of a run
+   // are known to be the byte-wise expressions' without a look at each.
+   const bool ascii_runs = m_matcher.utf8();
    const char* run_end = ascii_runs ? nullptr : e;
    for (const char* p = b; p < e && !m_stop;) {
       if (ascii_runs && (!run_end || p > run_end)) {
@@ -686,8 +687,9 @@ void searcher::search(const char* b, const char* e)
       if (!le)
          le = e;
       ++m_number;
+      const bool in_run = p < run_end;
       const bool hit =
-         whole && p < run_end ? candidate < le && (decided || line_matches(p, le)) : line_matches(p, le);
+         whole && in_run ? candidate < le && (decided || line_matches(p, le, true)) : line_matches(p, le, in_run);
       if (hit != m_opt.invert) {
          if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
             context_line(p, le); // trailing context after the last allowed line
