@@ -16,7 +16,8 @@
 # for figures worth recording).  Environment: TEXTS (directory of the texts,
 # default bench/data), RUNS (runs per small text, default 10), BIG_MB (size
 # of the large text in MiB, default 200; 0 leaves it out), BIG_RUNS (default
-# 3).
+# 3), LOCALE (the LC_ALL every tool runs under, default C; C.UTF-8 times the
+# UTF-8 modes).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ texts=${TEXTS:-bench/data}
 runs=${RUNS:-10}
 big_mb=${BIG_MB:-200}
 big_runs=${BIG_RUNS:-3}
-export LC_ALL=C
+export LC_ALL=${LOCALE:-C}
 
 [ -x "$tool" ] || { echo "no morvik-grep at $tool: build it first (cmake --build build)" >&2; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)" >&2; exit 1; }
@@ -173,6 +174,6 @@ echo
 echo "morvik-grep ÷ reference, geometric mean by text: $summary."
 big_note=""
 [ "$big_mb" -gt 0 ] && big_note=" ($big_runs on the large text)"
-echo "Medians of $runs runs$big_note after a warm-up run, output to a pipe;" \
+echo "LC_ALL=$LC_ALL. Medians of $runs runs$big_note after a warm-up run, output to a pipe;" \
    "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end."
 echo "Versions: $(grep --version | head -1), $(pcre2grep --version 2>/dev/null | head -1), $(rg --version 2>/dev/null | head -1)."

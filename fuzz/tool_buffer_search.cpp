@@ -5,8 +5,11 @@
  * file cut anywhere, followed by the rest, must print what the whole does.
  *
  * Header word 0 picks the options (dialect, -v -i -w -x -o -c, context,
- * -b); the pattern may hold line feeds (several patterns, as the tool
- * splits them).  Inputs whose line search meets the matcher's limits are
+ * -b, UTF-8 mode); the pattern may hold line feeds (several patterns, as
+ * the tool splits them).  In UTF-8 mode each ASCII line of the text is
+ * also asked of the byte-wise expressions alone and of the Unicode ones
+ * alone, which must agree wherever the patterns allow the ASCII fast
+ * path (ascii_equivalent).  Inputs whose line search meets the matcher's limits are
  * not compared: the buffer search may then decide lines the line search
  * gives up on.
  */
@@ -17,6 +20,7 @@
 #include "options.hpp"
 #include "reader.hpp"
 #include "scanner.hpp"
+#include "unicode_text.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,7 +71,62 @@ mg::options options_of(std::uint32_t bits)
       opt.after_context  = (bits >> 14) & 3;
    }
    opt.max_count = (bits & 65536) ? static_cast<long>((bits >> 17) & 3) : -1;
+   opt.utf8      = bits & (1u << 19);
    return opt;
+}
+
+// Every match of a line as -o walks it: start, end and pattern of each.
+template <class Matcher>
+std::vector<std::size_t> all_matches(const Matcher& m, const char* b, const char* e)
+{
+   std::vector<std::size_t> out;
+   const char* from = b;
+   bool after_empty = false;
+   morvik::cmatch what;
+   std::size_t which = 0;
+   while (m.next(b, e, from, after_empty, what, which)) {
+      out.push_back(static_cast<std::size_t>(what[0].first - b));
+      out.push_back(static_cast<std::size_t>(what[0].second - b));
+      out.push_back(which);
+      after_empty = what[0].first == what[0].second;
+      from = what[0].second;
+      if (from == e && after_empty)
+         break;
+   }
+   return out;
+}
+
+// The fast path's claim on each ASCII line of `text`.
+void check_ascii_path(const std::vector<std::string>& patterns, mg::options opt, const std::vector<char>& text)
+{
+   for (const std::string& p : patterns)
+      if (!mg::ascii_equivalent(p, opt.syntax, opt.icase))
+         return;
+   opt.utf8 = false;
+   std::unique_ptr<mg::line_matcher> narrow;
+   mg::wide_patterns wide(opt);
+   try {
+      narrow.reset(new mg::line_matcher(patterns, opt));
+      for (const std::string& p : patterns)
+         wide.add(p);
+   } catch (const std::exception&) {
+      return;
+   }
+   const char* const end = text.data() + text.size();
+   for (const char* b = text.data(); b < end;) {
+      const char* e = std::find(b, end, '\n');
+      if (mg::all_ascii(b, e)) {
+         try {
+            morvik::cmatch what;
+            if (narrow->matches(b, e, what) != wide.matches(b, e) ||
+                all_matches(*narrow, b, e) != all_matches(wide, b, e))
+               morvik_fuzz::finding("an ASCII line answered differently by the byte-wise and the Unicode expressions");
+         } catch (const std::runtime_error&) {
+            // the matcher's limits, met by one of the two
+         }
+      }
+      b = e + 1;
+   }
 }
 
 } // namespace
@@ -117,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (lines.out + lines.err).c_str(), (whole.out + whole.err).c_str());
       morvik_fuzz::finding("the buffer search printed what the line search does not");
    }
+   if (opt.utf8)
+      check_ascii_path(patterns, opt, text);
    // Binary input is searched again whole when a part meets it.
    const bool has_nul = std::find(text.begin(), text.end(), '\0') != text.end();
    if (!opt.line_numbers && !opt.context_asked && opt.max_count < 0 && !has_nul) {

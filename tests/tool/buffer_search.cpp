@@ -1,6 +1,6 @@
 // The whole-buffer search of morvik-grep's scanner against the line-by-line
-// search it stands in for: random patterns, texts and options, and the two
-// must print the same bytes.
+// search it stands in for: random patterns, texts and options (UTF-8 mode
+// too), and the two must print the same bytes.
 #include "line_matcher.hpp"
 #include "options.hpp"
 #include "reader.hpp"
@@ -150,13 +150,23 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
          opt.context_asked  = true;
       }
 
+      opt.utf8 = round % 2 == 1;
       std::unique_ptr<mg::line_matcher> m;
       try {
          m.reset(new mg::line_matcher(patterns, opt));
       } catch (const std::exception&) {
          continue; // a pattern the dialect refuses
       }
-      const std::string text = make_text(r);
+      // Half the rounds in UTF-8 mode, where the buffer search covers
+      // the runs of ASCII lines only: some lines then get a character or
+      // an invalid byte.
+      std::string text = make_text(r);
+      if (opt.utf8 && !text.empty()) {
+         static const char* const others[] = {"\xc3\xa9", "\xff", "\xe2\x82\xac", "\xc3"};
+         for (int k = std::uniform_int_distribution<int>(0, 3)(r); k > 0; --k)
+            text.insert(std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(r),
+                        others[std::uniform_int_distribution<int>(0, 3)(r)]);
+      }
       {
          std::FILE* f = std::fopen(path.c_str(), "wb");
          ASSERT_NE(f, nullptr);
@@ -199,7 +209,7 @@ TEST(ToolBufferSearch, SameOutputAsLineByLine)
    EXPECT_GT(compared, 3000);
    EXPECT_GT(by_buffer, compared / 5);
    EXPECT_LT(by_buffer, compared);
-   EXPECT_GT(by_literal, compared / 40);
+   EXPECT_GT(by_literal, compared / 80); // byte-wise rounds only
 }
 
 // Cases the fuzz harness found, each once printing differently.

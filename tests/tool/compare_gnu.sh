@@ -2,7 +2,8 @@
 # Runs GNU grep and morvik-grep with the same arguments on the fixture trees
 # of the tool cases and asserts the same standard output, byte for byte
 # (--color=always rows included), and the same exit status.  Both run on
-# bytes (LC_ALL=C) with no colour settings from the environment.  Exits 77
+# bytes (LC_ALL=C, unless a row sets another locale) with no colour
+# settings from the environment.  Exits 77
 # (skipped) when GNU grep is not installed.
 #
 #   compare_gnu.sh TOOL TABLE WORK_DIR

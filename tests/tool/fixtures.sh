@@ -41,3 +41,12 @@ printf 'one\0two a\0three\0' > records.dat
 printf 'ka\r\nkb\n' > crlf.txt
 # A NUL only after the first megabyte: the lines before it are text.
 { seq 1 150000 | sed 's/^/filler /'; printf 'late\0nul\nmarker\n'; } > far-nul.bin
+
+# UTF-8 text, and invalid UTF-8 at the start, in the middle and at the end
+# of a file (an encoding error makes a line binary in a UTF-8 locale).
+printf '\303\251\nh\303\251llo\n\303\211COLE\n\303\251cole\nKr\303\274ger z\303\244hlt\nKr x\nStra\303\237e\nSTRASSE\n\342\204\252elvin\n' > utf8.txt
+printf '\377a0\na1\na2\n' > bad-start.txt
+printf 'a1\na2 \377\na3\n' > bad-middle.txt
+printf 'a1\na2\na3 \342\202' > bad-end.txt
+printf 'a1\nx\377\nb\nc\na2\nd\n' > bad-context.txt
+printf 'a\377b\nx\377ab \303\251\377\303\251\n' > bad-dot.txt

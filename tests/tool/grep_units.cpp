@@ -1,16 +1,18 @@
 // The tool's own units, linked directly: the command-line reader, the file
-// name globs and the literal-set search.
+// name globs, the literal-set search and the UTF-8 units.
 #include "glob.hpp"
 #include "line_matcher.hpp"
 #include "list_reference.hpp"
 #include "literal_set.hpp"
 #include "options.hpp"
+#include "unicode_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -348,4 +350,243 @@ TEST(ToolGlobs, IncludeExcludeOrderAndNameParts)
    EXPECT_TRUE(parts.skip_directory("t", true));
    EXPECT_FALSE(parts.skip_directory("tree/s/t/", true));
    EXPECT_FALSE(filter({}).active());
+}
+
+// ------------------------------------------------------------ UTF-8 mode
+
+namespace {
+
+// Every match a line yields in turn, as -o walks it, with the pattern
+// that found each: [first, second) in bytes.
+template <class Matcher>
+std::vector<std::size_t> all_matches(const Matcher& m, const std::string& line)
+{
+   std::vector<std::size_t> out;
+   const char* b = line.data();
+   const char* e = b + line.size();
+   const char* from = b;
+   bool after_empty = false;
+   morvik::cmatch what;
+   std::size_t which = 0;
+   while (from <= e && m.next(b, e, from, after_empty, what, which)) {
+      out.push_back(static_cast<std::size_t>(what[0].first - b));
+      out.push_back(static_cast<std::size_t>(what[0].second - b));
+      out.push_back(which);
+      after_empty = what[0].first == what[0].second;
+      from = what[0].second;
+      if (from == e && after_empty)
+         break;
+   }
+   return out;
+}
+
+// Random patterns of each dialect over the constructs whose meaning could
+// differ between the byte-wise and the Unicode traits on ASCII text:
+// classes, ranges, case, word tests, escapes.
+std::string random_pattern(std::mt19937& r, mg::dialect d)
+{
+   const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(r); };
+   static const char* const common[] = {
+      "a", "b", "A", "Z", "z", "0", "_", " ", "-", ".", "\\.", "[a-c]", "[^a]", "[A-z]", "[Z-a]", "[]a]", "[a-]",
+      "k", "S", "[j-t]", "ks",
+      "[[:alpha:]]", "[[:punct:]]", "[[:upper:]]", "[[:lower:]]", "[[:space:]]", "[[:digit:]]", "[[:xdigit:]]",
+      "[[:cntrl:]]", "[[:print:]]", "[[:graph:]]", "[[:alnum:]]", "[[:blank:]]", "[^[:punct:]]", "[[:upper:]a]",
+      "[[=a=]]", "[[.hyphen.]]", "\\w", "\\W", "\\b", "\\B", "\\<", "\\>", "^", "$", "[!-/]", "[^ -~]"};
+   static const char* const perl[] = {"\\s", "\\S", "\\d", "\\D", "\\h", "\\v", "\\l", "\\u", "(?i)", "(?=a)",
+                                      "(?<=b)", "(?<!\\w)", "\\x41", "\\p{L}", "\\pL", "\\X", "\\R", "\\N{space}",
+                                      "[\\w-]", "[\\d_]", "(?i:[a-z])"};
+   if (d == mg::dialect::literal) {
+      static const char chars[] = "aAbBkS_ -.[\\";
+      std::string s;
+      for (int n = 1 + pick(3); n > 0; --n)
+         s += chars[pick(sizeof chars - 1)];
+      return s;
+   }
+   const bool basic = d == mg::dialect::basic;
+   std::string s;
+   const int n = 1 + pick(4);
+   for (int k = 0; k < n; ++k) {
+      const int kind = pick(10);
+      std::string atom;
+      if (kind < 6)
+         atom = common[pick(sizeof common / sizeof *common)];
+      else if (kind < 8)
+         atom = d == mg::dialect::perl ? perl[pick(sizeof perl / sizeof *perl)]
+                                       : common[pick(sizeof common / sizeof *common)];
+      else
+         atom = basic ? "\\(" + random_pattern(r, mg::dialect::literal) + "\\)"
+                      : "(" + random_pattern(r, mg::dialect::literal) + ")";
+      switch (pick(6)) {
+      case 0: atom += "*"; break;
+      case 1: atom += basic ? "\\{1,2\\}" : "+"; break;
+      default: break;
+      }
+      s += atom;
+   }
+   if (pick(5) == 0)
+      s += basic ? "\\|" : "|";
+   return s;
+}
+
+} // namespace
+
+// The claims the fast paths of UTF-8 mode rest on: a line_matcher in UTF-8
+// mode, which asks its byte-wise expressions wherever ascii_equivalent and
+// byte_exact allow it, finds what the Unicode expressions alone find, on
+// ASCII lines and on lines with other characters (among them those that
+// fold to ASCII letters) and invalid bytes, with every option that changes
+// a search.
+TEST(ToolUnicode, ByteWiseAnswersAreTheUnicodeOnes)
+{
+   std::mt19937 r(2027);
+   static const char text_chars[] = "aAbBzZkKsS09_ -.,;:!?[]()^$\\\t\r\f\v\x01\x7f~`'\"{}|+*#@%&/<=>";
+   static const char* const others[] = {"\xc3\xa9", "\xff", "\xc3", "\xe2\x84\xaa", "\xc5\xbf", "\xd9\xa3",
+                                        "\xc3\x84"};
+   const mg::dialect dialects[] = {mg::dialect::perl, mg::dialect::extended, mg::dialect::basic,
+                                   mg::dialect::literal};
+   int compared = 0, on_ascii = 0, everywhere = 0;
+   for (int round = 0; round < 6000; ++round) {
+      mg::options opt;
+      opt.utf8       = true;
+      opt.syntax     = dialects[std::uniform_int_distribution<int>(0, 3)(r)];
+      opt.icase      = std::uniform_int_distribution<int>(0, 2)(r) == 0;
+      opt.word       = std::uniform_int_distribution<int>(0, 3)(r) == 0;
+      opt.whole_line = std::uniform_int_distribution<int>(0, 6)(r) == 0;
+      std::vector<std::string> patterns{random_pattern(r, opt.syntax)};
+      if (std::uniform_int_distribution<int>(0, 3)(r) == 0)
+         patterns.push_back(random_pattern(r, opt.syntax));
+      std::unique_ptr<mg::line_matcher> m;
+      try {
+         m.reset(new mg::line_matcher(patterns, opt));
+      } catch (const morvik::regex_error&) {
+         continue; // the grammar makes bad patterns too
+      }
+      mg::wide_patterns wide(opt);
+      for (const std::string& p : patterns)
+         ASSERT_NO_THROW(wide.add(p)) << p;
+      ++compared;
+      const char ascii[] = "a";
+      on_ascii += m->byte_wise_end(ascii, ascii + 1) != ascii; // the byte-wise expressions answer ASCII lines
+      bool all_exact = true;
+      for (const std::string& p : patterns) {
+         morvik::regex_constants::syntax_option_type f = mg::syntax_of(opt.syntax);
+         const bool nullable = p.empty() || morvik::regex(p, f).can_be_null();
+         all_exact = all_exact && mg::byte_exact(p, opt.syntax, opt.word, nullable);
+      }
+      everywhere += all_exact;
+      for (int l = 0; l < 10; ++l) {
+         std::string line;
+         for (int k = std::uniform_int_distribution<int>(0, 12)(r); k > 0; --k) {
+            if (l % 2 == 1 && std::uniform_int_distribution<int>(0, 3)(r) == 0)
+               line += others[std::uniform_int_distribution<int>(0, 6)(r)];
+            else
+               line += text_chars[std::uniform_int_distribution<std::size_t>(0, sizeof text_chars - 2)(r)];
+         }
+         morvik::cmatch what;
+         const char* b = line.data();
+         ASSERT_EQ(m->matches(b, b + line.size(), what), wide.matches(b, b + line.size()))
+            << describe(patterns, line, opt);
+         ASSERT_TRUE(all_matches(*m, line) == all_matches(wide, line)) << describe(patterns, line, opt);
+      }
+   }
+   // Both fast paths, and the Unicode one, ran often.
+   EXPECT_GT(compared, 3000);
+   EXPECT_GT(on_ascii, compared / 4);
+   EXPECT_GT(everywhere, compared / 20);
+   EXPECT_LT(on_ascii, compared);
+}
+
+// What ascii_equivalent refuses, and why: each of these finds differently
+// in an ASCII line, so the fast path would change the answer.
+TEST(ToolUnicode, RefusedPatternsDoDiffer)
+{
+   const struct {
+      const char* pattern;
+      bool        icase;
+      const char* line;
+   } cases[] = {
+      {"[[:blank:]]", false, "\v"}, // the byte-wise class holds the vertical tab
+      {"\\pL", false, "B"},         // a property is a class name to the byte-wise traits (l: lower)
+      {"\\p{L}", false, "Q"},
+   };
+   for (const auto& c : cases) {
+      mg::options opt;
+      opt.icase = c.icase;
+      EXPECT_FALSE(mg::ascii_equivalent(c.pattern, opt.syntax, opt.icase)) << c.pattern;
+      const mg::line_matcher narrow(std::vector<std::string>{c.pattern}, opt);
+      mg::wide_patterns wide(opt);
+      wide.add(c.pattern);
+      const std::string line = c.line;
+      morvik::cmatch what;
+      EXPECT_NE(narrow.matches(line.data(), line.data() + line.size(), what),
+                wide.matches(line.data(), line.data() + line.size()))
+         << c.pattern << " over " << c.line;
+   }
+}
+
+// Every class both traits know but [[:blank:]] (see above) has the same
+// ASCII members in both: the C locale's and the Unicode tables'.
+TEST(ToolUnicode, SharedClassesHaveTheSameAsciiMembers)
+{
+   const char* const classes[] = {"[[:alnum:]]", "[[:alpha:]]", "[[:cntrl:]]", "[[:digit:]]",
+                                  "[[:graph:]]", "[[:lower:]]", "[[:print:]]", "[[:punct:]]", "[[:space:]]",
+                                  "[[:upper:]]", "[[:xdigit:]]", "[[:word:]]", "[[:unicode:]]", "\\w", "\\s",
+                                  "\\d", "\\h", "\\v", "\\l", "\\u", "\\W", "\\S", "\\D", "."};
+   for (const char* c : classes) {
+      const morvik::regex narrow(c, morvik::regex_constants::perl);
+      const morvik::u32regex wide = morvik::make_u32regex(c, morvik::regex_constants::perl);
+      for (int ch = 0; ch < 128; ++ch) {
+         const char s[1] = {static_cast<char>(ch)};
+         EXPECT_EQ(morvik::regex_match(s, s + 1, narrow), morvik::u8regex_match(s, s + 1, wide))
+            << c << " and character " << ch;
+      }
+   }
+}
+
+TEST(ToolUnicode, EncodingErrorsAsTheCLibrarySeesThem)
+{
+   const struct {
+      const char* bytes;
+      bool        error;
+   } cases[] = {
+      {"plain", false},           {"caf\xc3\xa9", false},       {"\xe2\x82\xac", false},
+      {"\xf0\x9f\x98\x80", false}, {"\xf4\x90\x80\x80", false}, // above U+10FFFF: taken
+      {"\xf8\x88\x80\x80\x80", false}, {"\xfd\xbf\xbf\xbf\xbf\xbf", false}, // five and six bytes: taken
+      {"\xff", true},             {"\xfe", true},              {"\x80", true},
+      {"\xc0\x80", true},         {"\xc1\xbf", true},          {"\xe0\x9f\xbf", true}, // overlong
+      {"\xf0\x8f\xbf\xbf", true}, {"\xf8\x87\xbf\xbf\xbf", true}, {"\xfc\x83\xbf\xbf\xbf\xbf", true},
+      {"\xed\xa0\x80", true},     {"\xed\x9f\xbf", false},     // surrogates refused, U+D7FF taken
+      {"a\xc3", true},            {"\xe2\x82", true},          {"\xc3\xa9\xa9", true}, // cut short, extra
+   };
+   for (const auto& c : cases) {
+      const std::string s = c.bytes;
+      EXPECT_EQ(mg::has_encoding_error(s.data(), s.data() + s.size()), c.error) << testing::PrintToString(s);
+   }
+   // The ASCII scan, across its block sizes.
+   std::string s(40, 'a');
+   for (std::size_t i = 0; i < s.size(); ++i) {
+      std::string t = s;
+      t[i] = '\xc3';
+      EXPECT_EQ(mg::first_non_ascii(t.data(), t.data() + t.size()), t.data() + i);
+      EXPECT_TRUE(mg::all_ascii(t.data(), t.data() + i));
+   }
+}
+
+// -i leaves the byte-wise path only for text with a character beyond
+// ASCII whose simple case folding (what the Unicode traits compare under
+// -i) is ASCII: there are two, and first_folding_to_ascii finds them.
+TEST(ToolUnicode, TwoCharactersFoldToAscii)
+{
+   std::vector<char32_t> folding;
+   for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+      if (morvik::unicode::simple_fold(c) < 0x80)
+         folding.push_back(c);
+   EXPECT_EQ(folding, (std::vector<char32_t>{0x017F, 0x212A}));
+   const std::string text = "sk \xc5\xbe \xe2\x84\xab \xc5\xbf \xe2\x84\xaa";
+   const char* b = text.data();
+   const char* e = b + text.size();
+   EXPECT_EQ(mg::first_folding_to_ascii(b, e), b + 10);
+   EXPECT_EQ(mg::first_folding_to_ascii(b + 11, e), b + 13);
+   EXPECT_EQ(mg::first_folding_to_ascii(b, b + 11), b + 11); // a sequence cut short is none
+   EXPECT_EQ(mg::first_folding_to_ascii(b + 13, e - 1), e - 1);
 }

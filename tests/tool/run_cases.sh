@@ -11,8 +11,12 @@
 # bash command run in WORK_DIR in which G runs the tool.  A name ending
 # in "@posix" is skipped when the tool runs under an emulator (Windows has
 # no /dev), one ending in "@windows" when it does not, one ending in
-# "@user" when running as root (root reads files whatever their mode).
+# "@user" when running as root (root reads files whatever their mode), one
+# ending in "@utf8" under the emulator too (the Windows build stays
+# byte-wise in every locale).  Every case runs in the C locale unless its
+# command sets another (LC_ALL=C.UTF-8 G ...).
 set -uo pipefail
+export LC_ALL=C
 
 tool=$1 cases=$2 work=$3 group=$4
 shift 4
@@ -48,7 +52,8 @@ agrees() {
 while IFS=$'\t' read -r g name status want_out want_err command; do
    [ -z "$g" ] || [ "${g:0:1}" = "#" ] && continue
    [ "$g" = "$group" ] || continue
-   if [[ "$name" == *@posix && ${#emulator[@]} -gt 0 ]] || [[ "$name" == *@windows && ${#emulator[@]} -eq 0 ]] ||
+   if [[ ( "$name" == *@posix || "$name" == *@utf8 ) && ${#emulator[@]} -gt 0 ]] ||
+      [[ "$name" == *@windows && ${#emulator[@]} -eq 0 ]] ||
       [[ "$name" == *@user && $(id -u) -eq 0 ]]; then
       echo "skip $name"
       skipped=$((skipped + 1))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 namespace morvik_grep {
 
@@ -243,6 +244,18 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       flags |= rc::icase;
    const bool literal_list = opt.syntax == dialect::literal && patterns.size() > 1 &&
                              std::find(patterns.begin(), patterns.end(), std::string()) == patterns.end();
+   if (opt.utf8) {
+      m_wide = std::make_shared<wide_patterns>(opt);
+      m_fold_sensitive = opt.icase;
+   }
+   if (m_wide && literal_list) {
+      // The automaton answers the ASCII lines.
+      for (const std::string& text : patterns) {
+         m_wide->add(text);
+         m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
+         m_narrow_everywhere = m_narrow_everywhere && byte_exact(text, opt.syntax, opt.word, false);
+      }
+   }
    if (literal_list) {
       m_literals = std::make_shared<literal_set>(patterns, opt.icase);
       m_filtered = false;
@@ -255,10 +268,37 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
       // The POSIX basic and literal syntaxes refuse an empty pattern; grep
       // takes it in every dialect to match every line, which is what the
       // empty Perl pattern does.
-      if (text.empty())
+      if (text.empty()) {
          p.re.assign(text.data(), text.data(), rc::perl);
-      else
+         if (m_wide && !literal_list) {
+            m_wide->add(text);
+            m_narrow_everywhere = false; // it matches the empty string
+         }
+      } else if (m_wide && !literal_list) {
+         // UTF-8 mode: a pattern the byte-wise syntax refuses (\p{Lu},
+         // [é-z]) is the Unicode expression's alone; when both refuse it,
+         // the byte-wise message shows the pattern as written.
+         std::exception_ptr narrow_error;
+         try {
+            p.re.assign(text.data(), text.data() + text.size(), flags);
+         } catch (const morvik::regex_error&) {
+            narrow_error = std::current_exception();
+            p.re.assign(text.data(), text.data(), rc::perl); // never asked
+            m_narrow_ascii = false;
+         }
+         try {
+            m_wide->add(text);
+         } catch (const morvik::regex_error&) {
+            if (narrow_error)
+               std::rethrow_exception(narrow_error);
+            throw;
+         }
+         m_narrow_ascii = m_narrow_ascii && ascii_equivalent(text, opt.syntax, opt.icase);
+         m_narrow_everywhere = m_narrow_everywhere && !narrow_error &&
+                               byte_exact(text, opt.syntax, opt.word, p.re.can_be_null());
+      } else {
          p.re.assign(text.data(), text.data() + text.size(), flags);
+      }
       p.word_check = opt.word && !opt.whole_line;
       if (p.word_check && opt.syntax == dialect::perl) {
          const std::string wrapped = "(?<!\\w)(?:" + text + ")(?!\\w)";
@@ -326,6 +366,10 @@ line_matcher::line_matcher(const std::vector<std::string>& patterns, const optio
    m_literal_filter = !m_patterns.empty() && m_patterns.size() <= 4;
    for (const pattern& p : m_patterns)
       m_literal_filter = m_literal_filter && p.re.get_data().m_required.length >= 2;
+   // Buffers are searched byte-wise: only runs of ASCII lines, and only
+   // when those are the byte-wise expressions' to answer.
+   if (m_wide && !m_narrow_ascii)
+      m_buffer_search = false;
 }
 
 const char* line_matcher::literal_candidate(const char* from, const char* end, std::vector<const char*>& next_at) const
@@ -505,8 +549,10 @@ bool line_matcher::matches_one(const pattern& p, const char* b, const char* e, m
    return morvik::regex_search(b, e, what, p.re, quick, b);
 }
 
-bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) const
+bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what, bool byte_wise) const
 {
+   if (!byte_wise && wide_line(b, e))
+      return m_wide->matches(b, e);
    if (m_literals)
       return literal_matches(b, e);
    if (m_filtered && !may_start(b, e))
@@ -528,6 +574,8 @@ bool line_matcher::matches(const char* b, const char* e, morvik::cmatch& what) c
 bool line_matcher::next(const char* b, const char* e, const char* from, bool after_empty, morvik::cmatch& what,
                         std::size_t& which) const
 {
+   if (wide_line(b, e))
+      return m_wide->next(b, e, from, after_empty, what, which);
    if (m_literals)
       return literal_next(b, e, from, what, which);
    bool found = false;

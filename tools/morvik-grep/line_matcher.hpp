@@ -50,12 +50,24 @@
  * expression per pattern, and the automaton holds the literal text each
  * pattern's match must begin with (required_prefix): a line runs only the
  * patterns whose prefix it holds, and those that have none.
+ *
+ * In a UTF-8 locale (options::utf8) every pattern is compiled over UTF-8
+ * text too (wide_patterns, unicode_text.hpp).  A line of ASCII bytes only
+ * is still answered by the byte-wise expressions when each pattern's two
+ * expressions are known to agree there (ascii_equivalent); every other
+ * line goes to the Unicode expressions, and so does every line when some
+ * pattern's do not.  The whole-buffer search then covers runs of ASCII
+ * lines only (the scanner splits its buffers at the other lines).  When
+ * every pattern is byte_exact (ASCII literals, sets and anchors: most
+ * searches), the byte-wise expressions answer every line and buffer, under
+ * -i all but those with a character that folds to an ASCII letter.
  */
 #ifndef MORVIK_GREP_LINE_MATCHER_HPP
 #define MORVIK_GREP_LINE_MATCHER_HPP
 
 #include "literal_set.hpp"
 #include "options.hpp"
+#include "unicode_text.hpp"
 
 #include <morvik/regex.hpp>
 
@@ -83,7 +95,9 @@ public:
    // Whether [b, e) holds a match (before -v is applied).  `scratch` is
    // the caller's, reused from line to line so that a search allocates
    // nothing.
-   bool matches(const char* b, const char* e, morvik::cmatch& scratch) const;
+   // `byte_wise`: the caller knows [b, e) lies before byte_wise_end (UTF-8
+   // mode), so the line need not be looked at for the choice of path.
+   bool matches(const char* b, const char* e, morvik::cmatch& scratch, bool byte_wise = false) const;
 
    // The next match in [b, e) that starts at `from` or later; when
    // `after_empty`, the previous match was empty and ended at `from`, and
@@ -97,6 +111,24 @@ public:
    // --replace asks for them.
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
    bool empty() const { return m_patterns.empty() && !m_literals; }
+
+   // Whether patterns and text are UTF-8 (see above).
+   bool utf8() const { return m_wide != nullptr; }
+   // UTF-8 mode: where in [b, e) the byte-wise expressions may stop
+   // answering for the Unicode ones (e: nowhere); the whole-buffer search
+   // covers the lines before it.  The first byte beyond ASCII, or for
+   // byte_exact patterns nothing, or under -i the first character that
+   // folds to an ASCII letter.
+   const char* byte_wise_end(const char* b, const char* e) const
+   {
+      if (!m_wide)
+         return e;
+      if (!m_narrow_ascii)
+         return b;
+      if (!m_narrow_everywhere)
+         return first_non_ascii(b, e);
+      return m_fold_sensitive ? first_folding_to_ascii(b, e) : e;
+   }
 
    // Whether whole buffers may be searched (see above), and whether only
    // buffers without carriage returns and form feeds may.
@@ -124,7 +156,9 @@ public:
    // Whether every pattern's match holds a literal of two bytes or more
    // (regex_data::m_required): then a line without any of them cannot
    // match, whatever the patterns.
-   bool literal_filterable() const { return m_literal_filter; }
+   // Not in UTF-8 mode: the byte-wise programs' literals need not be in
+   // what the Unicode expressions match (case folding beyond ASCII).
+   bool literal_filterable() const { return m_literal_filter && !m_wide; }
    // The first position in [from, end) where some pattern's literal
    // starts, or end; `next_at` as for buffer_candidate (the two are not
    // used on one buffer together).
@@ -173,6 +207,16 @@ private:
    bool                 m_buffer_decides = false;   // see buffer_match_decides
    bool                 m_separators_matter = false; // see buffer_separators_matter
    bool                 m_literal_filter = false;    // see literal_filterable
+   std::shared_ptr<wide_patterns> m_wide;       // UTF-8 mode: the Unicode expressions
+   bool                 m_narrow_ascii = true;  // ... and ASCII lines may be asked of the byte-wise ones
+   bool                 m_narrow_everywhere = true; // ... and every line may (byte_exact)
+   bool                 m_fold_sensitive = false;   // ... unless it holds a character that folds to ASCII (-i)
+
+   // Whether [b, e) is asked of the Unicode expressions.
+   bool wide_line(const char* b, const char* e) const
+   {
+      return m_wide && (!m_narrow_ascii || byte_wise_end(b, e) != e);
+   }
 };
 
 } // namespace morvik_grep

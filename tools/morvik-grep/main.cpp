@@ -12,14 +12,16 @@
  *
  * Output is written byte for byte (binary mode on Windows too), so a line
  * comes out exactly as it was read, followed by one line feed.  The tool
- * keeps the C locale: a byte is a character, and classes and case are
- * those of ASCII, whatever the environment says.
+ * keeps the C locale; only a UTF-8 locale in the environment makes
+ * patterns and text UTF-8 (unicode_text.hpp).  Otherwise a byte is a
+ * character, and classes and case are those of ASCII.
  */
 #include "file_list.hpp"
 #include "line_matcher.hpp"
 #include "options.hpp"
 #include "reader.hpp"
 #include "scanner.hpp"
+#include "unicode_text.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -379,6 +381,7 @@ int run(int argc, const char* const* argv)
    case parse_outcome::run: break;
    }
    use_binary_streams();
+   opt.utf8 = utf8_locale();
 
    std::vector<std::string> patterns;
    for (const std::string& p : opt.patterns)

@@ -87,6 +87,7 @@ struct options {
    morvik::regex_constants::match_flag_type format_flags = morvik::regex_constants::format_perl;
    unsigned                               jobs                = 1;     // -j
    std::vector<std::string>               operands;                    // files, directories, wildcards, "-"
+   bool                                   utf8                = false; // a UTF-8 locale: patterns and text are UTF-8 (utf8_locale)
 };
 
 enum class parse_outcome { run, help, version, error };

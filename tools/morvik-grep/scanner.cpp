@@ -1,5 +1,7 @@
 #include "scanner.hpp"
 
+#include "unicode_text.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -58,6 +60,7 @@ struct settings {
    bool        binary_text = false; // -a: binary input is searched as text
    bool        binary_skip = false; // -I: a binary input matches nothing
    bool        flush_lines = false; // --line-buffered
+   bool        withhold_encoding_errors = false; // UTF-8 mode, not -a: lines with encoding errors are not printed
 };
 
 // The number of bytes equal to `c` in [b, e): the line count runs over
@@ -107,6 +110,7 @@ settings settings_of(const options& opt)
    s.binary_text = opt.binary_files == binary_mode::text;
    s.binary_skip = opt.binary_files == binary_mode::without_match;
    s.flush_lines = opt.line_buffered;
+   s.withhold_encoding_errors = opt.utf8 && !s.binary_text;
    return s;
 }
 
@@ -234,6 +238,9 @@ public:
 
    void group_separator() { m_out += separator_line(m_set, m_pal); }
 
+   // Whether -o held a match back for its encoding error.
+   bool withheld() const { return m_withheld; }
+
 private:
    void coloured(const std::string& colour, const char* text, std::size_t n)
    {
@@ -352,6 +359,12 @@ private:
       bool after_empty = false;
       while (m_matcher.next(b, e, from, after_empty, m_what, which)) {
          if (m_what[0].first != m_what[0].second) {
+            // As GNU grep: -o tests each match, and the line's output
+            // ends at one with an encoding error.
+            if (m_set.withhold_encoding_errors && has_encoding_error(m_what[0].first, m_what[0].second)) {
+               m_withheld = true;
+               return;
+            }
             prefix(number, offset + (m_what[0].first - b), sep);
             match_text(m_what, which, colour);
             m_out += m_set.eol;
@@ -369,6 +382,7 @@ private:
    const palette&      m_pal;     // colours, or empty strings
    std::string&        m_out;     // where the text goes
    morvik::cmatch      m_what;    // reused for every match
+   bool                m_withheld = false; // see withheld()
 };
 
 // ------------------------------------------------------------ the search
@@ -405,11 +419,12 @@ private:
    std::size_t read_size() const;
    void compact(std::size_t drop);
    void search(const char* b, const char* e);
-   bool line_matches(const char* b, const char* e);
+   bool line_matches(const char* b, const char* e, bool byte_wise = false);
    void selected_line(const char* b, const char* e);
    void context_line(const char* b, const char* e);
    void print_before(const char* b);
-   void print(const char* b, const char* e, long number, bool selected);
+   void start_group(const char* b);
+   bool print(const char* b, const char* e, long number, bool selected);
    // The bytes kept start m_pad bytes into m_buf: placed so that reads land
    // on 64-byte boundaries, where the kernel copies several times faster.
    char* data() { return m_buf.data() + m_pad; }
@@ -447,6 +462,8 @@ private:
    long      m_after_left    = 0;     // context lines still to print after a selected line
    long long m_printed_end   = -1;    // input offset just past the last printed line
    bool      m_line_failed   = false; // a line was beyond the matcher's limits (reported)
+   bool      m_withheld      = false; // a line with an encoding error was not printed
+   bool      m_group_started = false; // a group of output lines began (printed or not)
 
    bool      m_stop_after    = false; // the part ends with the lines being searched
 
@@ -536,10 +553,10 @@ bool searcher::fill()
    }
 }
 
-bool searcher::line_matches(const char* b, const char* e)
+bool searcher::line_matches(const char* b, const char* e, bool byte_wise)
 {
    try {
-      return m_matcher.matches(b, e, m_scratch);
+      return m_matcher.matches(b, e, m_scratch, byte_wise);
    } catch (const std::runtime_error& x) {
       // The matcher's complexity or stack limit: the line counts as not
       // matching (nor, with -v, as selected); the first one is reported.
@@ -553,17 +570,38 @@ bool searcher::line_matches(const char* b, const char* e)
    }
 }
 
-void searcher::print(const char* b, const char* e, long number, bool selected)
+// A selected line and its before-context begin at `b`: the group
+// separator goes first unless the output so far ends just there.  A group
+// whose lines were all withheld (encoding errors) still counts, as with
+// GNU grep 3.8.
+void searcher::start_group(const char* b)
 {
-   const long long at = offset_of(b);
-   if (m_set.groups && m_printed_end >= 0 && at != m_printed_end)
+   if (!m_set.groups)
+      return;
+   if (m_printed_end >= 0) {
+      if (offset_of(b) != m_printed_end)
+         m_print.group_separator();
+   } else if (m_group_started) {
       m_print.group_separator();
-   else if (m_set.groups && m_printed_end < 0)
+   } else {
       m_sink.report.lead_separator = true;
-   m_print.line(b, e, number, at, selected);
+   }
+   m_group_started = true;
+}
+
+// Prints a line; false when it was withheld for an encoding error (not
+// with -o, whose matches are tested one by one).
+bool searcher::print(const char* b, const char* e, long number, bool selected)
+{
+   if (m_set.withhold_encoding_errors && !m_opt.only_matching && has_encoding_error(b, e)) {
+      m_withheld = true;
+      return false;
+   }
+   m_print.line(b, e, number, offset_of(b), selected);
    m_printed_end = offset_of(e) + 1;
    if (m_set.flush_lines)
       m_sink.flush_now();
+   return true;
 }
 
 // The lines before `b` (a line start) that the before-context asks for
@@ -582,6 +620,7 @@ void searcher::print_before(const char* b)
       first = p;
       ++n;
    }
+   start_group(first);
    for (const char* p = first; p < b; --n) {
       const char* e = static_cast<const char*>(std::memchr(p, m_set.eol, static_cast<std::size_t>(b - p)));
       print(p, e, m_number - n, false);
@@ -607,8 +646,10 @@ void searcher::selected_line(const char* b, const char* e)
    if (!m_quiet) {
       if (m_set.before > 0)
          print_before(b);
-      print(b, e, m_number, true);
-      m_after_left = m_set.after;
+      else
+         start_group(b);
+      // GNU grep 3.8 prints no after-context for a withheld line.
+      m_after_left = print(b, e, m_number, true) ? m_set.after : 0;
       m_sink.flush_if_large();
    }
    if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count && m_after_left == 0)
@@ -617,7 +658,9 @@ void searcher::selected_line(const char* b, const char* e)
 
 void searcher::context_line(const char* b, const char* e)
 {
-   print(b, e, m_number, false);
+   // A withheld line takes up the rest of the after-context (GNU grep 3.8).
+   if (!print(b, e, m_number, false))
+      m_after_left = 1;
    if (--m_after_left == 0 && m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
       m_stop = true;
 }
@@ -656,10 +699,23 @@ void searcher::search(const char* b, const char* e)
          m_stop_after = true;
       }
    }
+   // UTF-8 mode: the buffer search covers runs of lines the byte-wise
+   // expressions answer (line_matcher::byte_wise_end), up to run_end; the
+   // line there is asked on its own.  Line by line too, the lines of a run
+   // are known to be the byte-wise expressions' without a look at each.
+   const bool ascii_runs = m_matcher.utf8();
+   const char* run_end = ascii_runs ? nullptr : e;
    for (const char* p = b; p < e && !m_stop;) {
-      if (whole && (!candidate || candidate < p)) {
+      if (ascii_runs && (!run_end || p > run_end)) {
+         run_end = m_matcher.byte_wise_end(p, e);
+         while (run_end > p && run_end[-1] != m_set.eol)
+            --run_end;
+         m_next_at.clear();
+         candidate = nullptr;
+      }
+      if (whole && p < run_end && (!candidate || candidate < p)) {
          try {
-            candidate = m_matcher.buffer_candidate(p, p, e, m_next_at, m_scratch);
+            candidate = m_matcher.buffer_candidate(p, p, run_end, m_next_at, m_scratch);
          } catch (const std::runtime_error&) {
             whole = false; // line by line, where each line reports its own trouble
             candidate = nullptr;
@@ -669,7 +725,7 @@ void searcher::search(const char* b, const char* e)
          candidate = m_matcher.literal_candidate(p, e, m_next_at);
       // Lines before the candidate's do not match: skip them when none of
       // them is printed.
-      if ((whole || filter) && !m_opt.invert && m_after_left == 0 && candidate > p) {
+      if (((whole && p < run_end) || filter) && !m_opt.invert && m_after_left == 0 && candidate > p) {
          const char* start = candidate;
          while (start > p && start[-1] != m_set.eol)
             --start;
@@ -682,9 +738,10 @@ void searcher::search(const char* b, const char* e)
       if (!le)
          le = e;
       ++m_number;
-      const bool hit = whole    ? candidate < le && (decided || line_matches(p, le))
-                       : filter ? candidate < le && line_matches(p, le)
-                                : line_matches(p, le);
+      const bool in_run = p < run_end;
+      const bool hit = whole && in_run ? candidate < le && (decided || line_matches(p, le, true))
+                       : filter        ? candidate < le && line_matches(p, le, in_run)
+                                       : line_matches(p, le, in_run);
       if (hit != m_opt.invert) {
          if (m_opt.max_count >= 0 && m_selected >= m_opt.max_count)
             context_line(p, le); // trailing context after the last allowed line
@@ -742,12 +799,14 @@ void searcher::run()
       if (m_stop_after)
          m_stop = true;
    }
-   m_sink.report.saw_nul = m_binary;
+   // A part that withheld a line is searched again whole too, so that its
+   // file says "binary file matches" once.
+   m_sink.report.saw_nul = m_binary || (m_part.end >= 0 && (m_withheld || m_print.withheld()));
    if (m_part.end < 0 && !m_stop && m_in.regular() && m_in.consumed() < m_in.size_at_open()) {
       m_sink.report.err += "morvik-grep: " + m_name + ": file shrank while it was read\n";
       m_sink.report.failed = true;
    }
-   if (m_binary_match)
+   if (m_binary_match || m_withheld || m_print.withheld())
       m_sink.report.err += "morvik-grep: " + m_name + ": binary file matches\n";
 }
 

@@ -20,6 +20,13 @@
  * "NAME: binary file matches" on standard error.  Lines printed before
  * the chunk that showed the NUL stay printed.  Counts and file lists go
  * on as usual.
+ *
+ * In a UTF-8 locale a line with an encoding error is binary too, line by
+ * line as GNU grep 3.8 decides it: such a line is not printed (with -o, a
+ * match with one), the search goes on, a withheld context line uses up
+ * the after-context, and the input ends with "binary file matches".  The
+ * whole-buffer search then covers runs of ASCII lines, unless the
+ * patterns are byte_exact (unicode_text.hpp).
  */
 #ifndef MORVIK_GREP_SCANNER_HPP
 #define MORVIK_GREP_SCANNER_HPP
@@ -63,7 +70,7 @@ struct file_report {
    bool        failed   = false; // an error was reported
    bool        err_first = false; // err goes out before out (an error found before any output)
    long        count     = 0;     // lines selected
-   bool        saw_nul   = false; // a part of a file (file_part) held a NUL byte
+   bool        saw_nul   = false; // a part of a file (file_part) held a NUL byte, or withheld a line (UTF-8 mode)
    // The output starts a group of context lines: it takes the group
    // separator first if some earlier input printed lines.
    bool        lead_separator = false;

@@ -30,8 +30,8 @@
  * the previous one sends the call back to the backtracker.
  *
  * Wide text runs here too: code units up to 0xFF have their columns in the
- * transition table, each one beyond is worked out as it comes (exact, and
- * slow only for text made mostly of such units).
+ * transition table, each one beyond is worked out the first time a state
+ * meets it and kept in a hash map beside the table.
  */
 #ifndef MORVIK_REGEX_V4_LAZY_DFA_HPP
 #define MORVIK_REGEX_V4_LAZY_DFA_HPP
@@ -630,14 +630,20 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       const bool at_end = (i == last);
       const charT ch = at_end ? charT(0) : *i;
       const std::uint32_t u = static_cast<unit>(ch);
-      // A code unit beyond 0xFF has no column: its transition is worked
-      // out every time.
+      // A code unit beyond 0xFF has no column: its transitions are kept
+      // in the map.
       const bool cached = at_end || u <= 0xFFu;
       const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : u;
-      std::int32_t t = cached ? c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column]
-                              : static_cast<std::int32_t>(lazy_dfa_cache::unknown);
-      if (t >= 0)
-         t = static_cast<std::int32_t>(static_cast<std::size_t>(t) / lazy_dfa_cache::row);
+      std::int32_t t = static_cast<std::int32_t>(lazy_dfa_cache::unknown);
+      if (cached) {
+         t = c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column];
+         if (t >= 0)
+            t = static_cast<std::int32_t>(static_cast<std::size_t>(t) / lazy_dfa_cache::row);
+      } else {
+         const auto w = c.wide.find((static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u);
+         if (w != c.wide.end())
+            t = w->second;
+      }
       if (t == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          t = engine.step(here, at_end, ch, next_key);
@@ -657,9 +663,13 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
                t = lazy_dfa_add_state(c, next_key, !anchored && next_key.size() == 1);
             }
          }
-         if (cached)
+         if (cached) {
             c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] =
                t >= 0 ? static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row) : t;
+         } else {
+            c.wide.emplace((static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u, t);
+            c.bytes += 32; // an entry of the map, roughly
+         }
       }
       if (t == lazy_dfa_cache::found) {
          if (match_end)

@@ -184,6 +184,7 @@ struct lazy_dfa_cache {
    std::vector<std::string>                       keys;           // key of each state
    std::vector<unsigned char>                     no_threads;     // no thread besides a new start
    std::vector<std::int32_t>                      next;           // a row per state: row offsets, or unknown / dead / found
+   std::unordered_map<std::uint64_t, std::int32_t> wide;          // transitions on units beyond 0xFF (state indexes), by state << 32 | unit
    std::size_t                                    bytes = 0;      // memory the states take, roughly
    std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
    // The context each byte gives the position after it (narrow text),
@@ -200,6 +201,7 @@ struct lazy_dfa_cache {
       keys.clear();
       no_threads.clear();
       next.clear();
+      wide.clear();
       bytes = 0;
    }
 };
