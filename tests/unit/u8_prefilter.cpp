@@ -6,7 +6,8 @@
 // identical answers required: the return value, every group's byte
 // offsets, the partial flag.  Random patterns (literals with case variants
 // of unequal length, classes, \b, look-arounds, anchors, alternation,
-// repeats, back-references, -i), random texts with invalid bytes, search
+// repeats, possessive and independent groups, conditions,
+// back-references, -i), random texts with invalid bytes, search
 // starts inside characters, and the flags that change where a search may
 // start or what it accepts.  Seeded: every run checks the same cases.
 #include <morvik/regex/v4/u8regex.hpp>
@@ -153,9 +154,11 @@ std::string random_atom(random_source& r, int depth)
       a = std::string(r.chance(50) ? "(" : "(?:") + random_sequence(r, depth + 1) + "|" +
           random_sequence(r, depth + 1) + ")";
       break;
-   case 4:
-      a = "(" + random_sequence(r, depth + 1) + ")";
+   case 4: {
+      static const char* const opens[] = {"(", "(?>", "(?:(?i)", "(?(1)"};
+      a = r.pick(opens) + random_sequence(r, depth + 1) + ")";
       break;
+   }
    default:
       a = r.chance(50) ? "(?i)" : "(?-i)";
       return a;
@@ -175,6 +178,9 @@ std::string random_atom(random_source& r, int depth)
       break;
    case 4:
       a += "+?";
+      break;
+   case 5:
+      a += r.chance(50) ? "++" : "*+";
       break;
    default:
       break;

@@ -1795,12 +1795,23 @@ bool basic_regex_creator<charT, traits>::u8_first_units(const re_syntax_base* s,
             s = node_after_assertion(s);
             continue;
          }
+         // An independent group opens with a jump past its body.
+         if (idx == group_independent) {
+            s = s->next.p->next.p;
+            continue;
+         }
          if (idx == group_conditional)
             return false;
          s = s->next.p;
          continue;
       }
       case syntax_element_endmark:
+         // The end of an independent group or a condition: where the walk
+         // goes on from there is not followed.
+         if (static_cast<const re_brace*>(s)->index < 0)
+            return false;
+         s = s->next.p;
+         continue;
       case syntax_element_start_line:
       case syntax_element_end_line:
       case syntax_element_word_boundary:
