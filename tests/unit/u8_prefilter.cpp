@@ -365,7 +365,7 @@ TEST(U8Prefilter, WhatTheBuilderDerives)
    for (const expect& c : cases) {
       const u32regex e = morvik::make_u32regex(c.pattern);
       const morvik::re_detail::u8_prefilter& u = e.get_data().m_u8_prefilter;
-      EXPECT_EQ(u.scan.length, c.prefix_length) << c.pattern;
+      EXPECT_EQ(u.length, c.prefix_length) << c.pattern;
       EXPECT_EQ(u.continuation, c.continuation) << c.pattern;
    }
    // Both first bytes, and no other, for an alternation of two words.

@@ -1674,6 +1674,7 @@ void basic_regex_creator<charT, traits>::plan_u8_prefilter()
          for (unsigned b = 0; b < 256; ++b)
             u.starts[b] = true;
          u.continuation = true;
+         u.invalid = true;
       }
       // ASCII bytes are the units themselves: the search's own map has
       // the last word on them (a leading repeat's body, as the search
@@ -1690,15 +1691,20 @@ void basic_regex_creator<charT, traits>::plan_u8_prefilter()
       if (!u.continuation)
          for (unsigned b = 0x80; b < 0xC0; ++b)
             u.starts[b] = false;
-      plan_u8_prefix(u.scan);
+      plan_u8_prefix(u);
       unsigned char byte_map[256];
       unsigned admitted = 0;
       for (unsigned b = 0; b < 256; ++b) {
          byte_map[b] = u.starts[b] ? 1 : 0;
          admitted += byte_map[b];
       }
-      plan_first_bytes(u.scan, byte_map, 1);
-      u.known = u.scan.length || admitted < 256;
+      plan_first_bytes(u, byte_map, 1);
+      u.known = u.length || admitted < 256;
+      // 0x80..0xC1 and 0xC4 on begin no unit below U+0100 but invalid ones.
+      u.latin1_starts = !u.invalid;
+      for (unsigned b = 0x80; b < 0x100 && u.latin1_starts; ++b)
+         if (u.starts[b] && b != 0xC2 && b != 0xC3)
+            u.latin1_starts = false;
    }
 }
 
@@ -1729,6 +1735,7 @@ void basic_regex_creator<charT, traits>::u8_char_starts(charT c, bool l_icase, u
       const std::uint32_t x = static_cast<std::uint32_t>(v[i]);
       if (x >= 0xDC80u && x <= 0xDCFFu) {
          u.starts[x - 0xDC00u] = true;
+         u.invalid = true;
          if (x < 0xDCC0u)
             u.continuation = true;
       } else if (utf8_encodable(static_cast<char32_t>(x))) {
@@ -1769,6 +1776,7 @@ bool basic_regex_creator<charT, traits>::u8_long_set_starts(const re_set_long<m_
          for (unsigned b = 0x80; b < 0x100; ++b)
             u.starts[b] = true;
          u.continuation = true;
+         u.invalid = true;
          break;
       }
    }

@@ -27,7 +27,7 @@ template <class BidiIterator, class Allocator, class traits>
 prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::u8_choose_scan() const
 {
    if constexpr (u8_contiguous<BidiIterator>::value) {
-      const literal_prefilter& f = re.get_data().m_u8_prefilter.scan;
+      const u8_prefilter& f = re.get_data().m_u8_prefilter;
       if (last.base() - position.base() < 32)
          return scan_none;
       if (f.length && !(m_match_flags & regex_constants::match_partial))
@@ -58,16 +58,7 @@ void perl_matcher<BidiIterator, Allocator, traits>::u8_next_start(const unsigned
       while (at != end) {
          const unsigned char* p = contiguous_chars<It>::address(at);
          const unsigned char* e = p + (end - at);
-         const unsigned char* hit = p;
-         if (scan == scan_literal_prefix)
-            hit = scan_prefix(p, e, f.scan);
-         else if (scan == scan_first_bytes)
-            hit = scan_any_byte(p, e, f.scan.first, f.scan.set_size);
-         else if (scan == scan_set_members)
-            hit = scan_byte_set(p, e, f.scan);
-         else
-            while (hit != e && !f.starts[*hit])
-               ++hit;
+         const unsigned char* hit = u8_scan_bytes(f, p, e, scan);
          at += hit - p;
          if (hit == e)
             break;

@@ -40,17 +40,83 @@ template <class T>
 struct has_simple_case_folding<T, std::void_t<decltype(T::simple_case_folding)> >
    : std::integral_constant<bool, T::simple_case_folding> {};
 
-struct u8_prefilter {
+// The prefix (length, lo, hi, rare) and the byte set of `starts` in the
+// narrow scans' form (set_size and first, or set_scan and nibbles), which
+// the scans read through the base; `whole` and `set_from_repeat` are not
+// used.
+struct u8_prefilter : literal_prefilter {
+   u8_prefilter() : literal_prefilter() {}
    // Nothing is known: the search decodes every unit.
-   bool          known = false;
-   // A hit on a continuation byte must be checked to start a unit.
-   bool          continuation = false;
+   bool known = false;
+   // A match may start with an invalid unit; one in 0x80..0xBF makes a
+   // continuation byte a candidate, to be checked to start a unit.
+   bool invalid = false;
+   bool continuation = false;
+   // Every unit a match can start with is below U+0100: a candidate can be
+   // handed to code that indexes 256-entry maps by the unit (the lazy
+   // DFA's skip loop, through start_scanner).
+   bool latin1_starts = false;
    // Byte b can begin a unit that can begin a match.
-   bool          starts[256] = {};
-   // The prefix (length, lo, hi, rare) and the byte set of `starts` in
-   // the narrow scans' form (set_size and first, or set_scan and nibbles);
-   // `whole` and `set_from_repeat` are not used.
-   literal_prefilter scan = literal_prefilter();
+   bool starts[256] = {};
+};
+
+// The first candidate byte in [p, e) by the scan `scan` picks (the
+// prefix, the byte set, or the byte map for scan_none and scan_byte_map);
+// e when none.
+inline const unsigned char* u8_scan_bytes(const u8_prefilter& f, const unsigned char* p, const unsigned char* e,
+                                          prefilter_scan scan)
+{
+   if (scan == scan_literal_prefix)
+      return scan_prefix(p, e, f);
+   if (scan == scan_first_bytes)
+      return scan_any_byte(p, e, f.first, f.set_size);
+   if (scan == scan_set_members)
+      return scan_byte_set(p, e, f);
+   while (p != e && !f.starts[*p])
+      ++p;
+   return p;
+}
+
+// The scan over UTF-8 the lazy DFA asks for: `scan` is one u8_prefilter
+// picked and `f` is the u8_prefilter itself (perl_matcher_common.hpp's
+// pre-step hands it only for programs with latin1_starts).  Every
+// candidate returned decodes to a unit below U+0100 whose first byte the
+// map admits; the start map decides on it after.
+template <class It>
+struct start_scanner<u8_iterator<It>, false> {
+   static bool worth_it(u8_iterator<It>, u8_iterator<It>) { return false; }
+   static u8_iterator<It> next(u8_iterator<It> position, u8_iterator<It> last, const literal_prefilter& base,
+                               prefilter_scan scan)
+   {
+      if constexpr (contiguous_chars<It>::value) {
+         const u8_prefilter& f = static_cast<const u8_prefilter&>(base);
+         const It end = last.base();
+         const It to = position.range_end();
+         It at = position.base();
+         while (at != end) {
+            const unsigned char* p = contiguous_chars<It>::address(at);
+            const unsigned char* e = p + (end - at);
+            const unsigned char* hit = u8_scan_bytes(f, p, e, scan);
+            at += hit - p;
+            if (hit == e)
+               break;
+            const unsigned char b = *hit;
+            // Only ASCII and the leads of U+0080..U+00FF can qualify; a
+            // lead not followed by a continuation byte is an invalid unit.
+            const bool unit_ok = f.starts[b] && (b < 0x80 || ((b == 0xC2 || b == 0xC3) && to - at >= 2 &&
+                                                               (hit[1] & 0xC0) == 0x80));
+            if (unit_ok)
+               return u8_iterator<It>(at, position.range_begin(), to);
+            ++at;
+         }
+         return last;
+      } else {
+         (void)last;
+         (void)base;
+         (void)scan;
+         return position;
+      }
+   }
 };
 
 // Which matcher positions are u8_iterator over contiguous bytes.
