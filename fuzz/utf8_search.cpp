@@ -6,9 +6,8 @@
  *
  * Header (fuzz_input.hpp): word0 is the syntax options, word1 the match
  * flags; mode bit 0 searches a std::string instead of an exact-size heap
- * buffer; the other mode bits pick a byte where a second search starts
- * (perhaps inside a character).  The units are the bytes of the pattern
- * and the text.
+ * buffer; the other mode bits pick a unit where a second search starts.
+ * The units are the bytes of the pattern and the text.
  *
  * Checked on every answer: results lie inside the text, run forwards and
  * fall on the boundaries of the units forward decoding finds (never inside
@@ -19,7 +18,7 @@
  * itself ($&) gives back the text (partial matches aside).  The byte-level
  * search over contiguous bytes (u8_prefilter.hpp) answers exactly what the
  * decoding search over a plain bidirectional iterator answers: the search,
- * a search from the chosen byte with the text before it readable, and
+ * a search from the chosen unit with the text before it readable, and
  * every match of the iterator, groups and partial flag included.
  */
 #include "fuzz_checks.hpp"
@@ -290,8 +289,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
    } else {
       const morvik_fuzz::exact_buffer<char> t(text);
       run_text(e, t.begin(), t.end(), flags);
-      const std::size_t from = text.empty() ? 0 : static_cast<std::size_t>(in.mode >> 1) % (text.size() + 1);
-      compare_paths(e, t.begin(), t.end(), from, flags);
+      // A search starts on a unit boundary: the iterator's backward steps
+      // agree with its forward ones only there.
+      const std::size_t want = text.empty() ? 0 : static_cast<std::size_t>(in.mode >> 1) % (text.size() + 1);
+      morvik::u8_iterator<const char*> at(t.begin(), t.begin(), t.end());
+      while (at.base() != t.end() && static_cast<std::size_t>(at.base() - t.begin()) < want)
+         ++at;
+      compare_paths(e, t.begin(), t.end(), static_cast<std::size_t>(at.base() - t.begin()), flags);
    }
    return 0;
 }

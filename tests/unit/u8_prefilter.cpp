@@ -7,9 +7,10 @@
 // offsets, the partial flag.  Random patterns (literals with case variants
 // of unequal length, classes, \b, look-arounds, anchors, alternation,
 // repeats, possessive and independent groups, conditions,
-// back-references, -i), random texts with invalid bytes, search
-// starts inside characters, and the flags that change where a search may
-// start or what it accepts.  Seeded: every run checks the same cases.
+// back-references, -i), random texts with invalid bytes, searches from
+// later starts with the text before them readable, and the flags that
+// change where a search may start or what it accepts.  Seeded: every run
+// checks the same cases.
 #include <morvik/regex/v4/u8regex.hpp>
 
 #include <gtest/gtest.h>
@@ -228,8 +229,21 @@ const char* addr_of_plain(plain_it p)
    return p.get();
 }
 
-// A search from byte `start` (perhaps inside a character) of the text
-// decoded from its first byte: the fast path, then the decoding one.
+// The first unit boundary at or after byte `at`, decoding from the start:
+// a search starts on one (the iterator's backward steps agree with its
+// forward ones only there).
+std::size_t unit_boundary(const std::string& t, std::size_t at)
+{
+   const char* b = t.data();
+   const char* l = b + t.size();
+   morvik::u8_iterator<const char*> i(b, b, l);
+   while (i.base() != l && static_cast<std::size_t>(i.base() - b) < at)
+      ++i;
+   return static_cast<std::size_t>(i.base() - b);
+}
+
+// A search from byte `start` of the text decoded from its first byte: the
+// fast path, then the decoding one.
 std::string search_fast(const std::string& t, std::size_t start, const u32regex& e, rc::match_flag_type f)
 {
    const char* b = t.data();
@@ -298,8 +312,11 @@ TEST(U8Prefilter, SearchesAgreeWithTheDecodingPath)
          ++with_prefilter;
       for (int k = 0; k < 6; ++k) {
          const std::string text = random_text(r);
-         const std::size_t start = text.empty() ? 0 : r.below(static_cast<unsigned>(text.size() / 2 + 1));
-         const rc::match_flag_type f = r.pick(flag_sets);
+         const std::size_t start = unit_boundary(text, text.empty() ? 0 : r.below(static_cast<unsigned>(text.size() / 2 + 1)));
+         rc::match_flag_type f = r.pick(flag_sets);
+         // Before the first byte there is nothing to read.
+         if (start == 0)
+            f &= ~static_cast<rc::match_flag_type>(rc::match_prev_avail);
          std::string expected;
          try {
             expected = search_plain(text, start, e, f);

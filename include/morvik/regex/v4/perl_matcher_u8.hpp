@@ -49,8 +49,8 @@ void perl_matcher<BidiIterator, Allocator, traits>::u8_next_start(const unsigned
    if constexpr (u8_contiguous<BidiIterator>::value) {
       typedef decltype(position.base()) It;
       const u8_prefilter& f = re.get_data().m_u8_prefilter;
-      // Units are those of decoding forward from where this search began
-      // (which may be inside a character): no look back goes before it.
+      // Units are those of decoding forward from where this search began:
+      // no look back goes before it.
       const It from = search_base.base();
       const It to = position.range_end();
       const It end = last.base();
