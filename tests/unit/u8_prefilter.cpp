@@ -392,4 +392,31 @@ TEST(U8Prefilter, WhatTheBuilderDerives)
       EXPECT_EQ(u.starts[b], b == 'K' || b == 0xC3) << b;
 }
 
+// The case variants the prefix and the first bytes are built from: every
+// code point that folds to the given one, in order.
+TEST(U8Prefilter, FoldSourcesAreWholeOrbits)
+{
+   struct orbit {
+      char32_t              folded;
+      std::vector<char32_t> sources;
+   };
+   const orbit cases[] = {
+      {U'k', {U'K', U'k', U'\u212A'}},
+      {U's', {U'S', U's', U'\u017F'}},
+      {U'\u03C3', {U'\u03A3', U'\u03C2', U'\u03C3'}}, // Σ ς σ
+      {U'\u00E9', {U'\u00C9', U'\u00E9'}},
+      {U'\u01C6', {U'\u01C4', U'\u01C5', U'\u01C6'}}, // DŽ Dž dž
+      {U'1', {U'1'}},
+      {U'\u4E2D', {U'\u4E2D'}},
+   };
+   for (const orbit& c : cases) {
+      char32_t out[8];
+      const unsigned n = morvik::unicode::simple_fold_sources(c.folded, out, 8);
+      EXPECT_EQ(std::vector<char32_t>(out, out + (n < 8 ? n : 8)), c.sources) << static_cast<unsigned>(c.folded);
+   }
+   // A code point that is no folding's result has no sources, not even itself.
+   char32_t out[8];
+   EXPECT_EQ(morvik::unicode::simple_fold_sources(U'K', out, 8), 0u);
+}
+
 } // namespace
