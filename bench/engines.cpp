@@ -6,7 +6,9 @@
 // after an empty match), with the whole text as context for the anchors and
 // look-behinds.  Each engine uses its own Perl-style rules (first match
 // wins); the counts are compared and a case whose engines disagree says so.
-// Then the fixed cost of one call on a short text, and searches that a
+// Two cases search UTF-8 as characters (PCRE2 in UTF mode, RE2 in UTF-8,
+// no std::regex).  Then the fixed cost of one call on a short text, and
+// searches that a
 // backtracker can only do in exponential time, over 10 KB, 100 KB and 1 MB.
 //
 // Before it is timed, every case runs once per engine in a child process
@@ -24,6 +26,7 @@
 // PCRE2 and RE2 are found by pkg-config when the benchmarks are configured;
 // without them their columns say n/a.  Linux only (the trial runs fork).
 #include <morvik/regex.hpp>
+#include <morvik/regex/v4/u8regex.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +77,9 @@ struct pattern_def {
    std::string pattern;
    bool icase;
    bool multiline;
+   // Characters are UTF-8 (Unicode classes and case folding): u32regex
+   // over the bytes, PCRE2 with PCRE2_UTF | PCRE2_UCP, RE2 in UTF-8.
+   bool utf8 = false;
 };
 
 class engine {
@@ -108,12 +114,41 @@ private:
    morvik::cmatch m_m;
 };
 
+// UTF-8 text: u8_iterator over the bytes, the whole text as context.
+class morvik_u8_searcher : public searcher {
+public:
+   explicit morvik_u8_searcher(const pattern_def& p)
+       : m_re(morvik::make_u32regex(p.pattern, morvik::regex::perl |
+                                                  (p.icase ? morvik::regex::icase : morvik::regex::normal) |
+                                                  (p.multiline ? morvik::regex::normal : morvik::regex::no_mod_m)))
+   {
+   }
+   bool search(const std::string& text, std::size_t from, std::size_t& begin, std::size_t& end) override
+   {
+      typedef morvik::u8_iterator<const char*> unit;
+      const char* base = text.data();
+      const char* last = base + text.size();
+      if (!morvik::regex_search(unit(base + from, base, last), unit(last, base, last), m_m, m_re, rc::match_default,
+                                unit(base, base, last)))
+         return false;
+      begin = static_cast<std::size_t>(m_m[0].first.base() - base);
+      end = static_cast<std::size_t>(m_m[0].second.base() - base);
+      return true;
+   }
+
+private:
+   morvik::u32regex m_re;
+   morvik::match_results<morvik::u8_iterator<const char*>> m_m;
+};
+
 class morvik_engine : public engine {
 public:
    const char* name() const override { return "morvik"; }
    std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
       try {
+         if (p.utf8)
+            return std::unique_ptr<searcher>(new morvik_u8_searcher(p));
          return std::unique_ptr<searcher>(new morvik_searcher(p));
       } catch (const std::exception& e) {
          why = e.what();
@@ -134,7 +169,11 @@ std::string pcre2_message(int code)
 
 class pcre2_searcher : public searcher {
 public:
-   pcre2_searcher(pcre2_code* code, bool jit) : m_code(code), m_data(pcre2_match_data_create_from_pattern(code, nullptr))
+   pcre2_searcher(pcre2_code* code, bool jit, bool utf8)
+       : m_code(code), m_data(pcre2_match_data_create_from_pattern(code, nullptr)),
+         // The texts are well-formed: checking them again at every call
+         // would read the whole text each time.
+         m_options(utf8 ? PCRE2_NO_UTF_CHECK : 0u)
    {
       if (jit) {
          // The default 32 KiB JIT stack is too small for the lazy and
@@ -156,8 +195,8 @@ public:
 
    bool search(const std::string& text, std::size_t from, std::size_t& begin, std::size_t& end) override
    {
-      const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, m_data,
-                                 m_context);
+      const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, m_options,
+                                 m_data, m_context);
       if (rc == PCRE2_ERROR_NOMATCH)
          return false;
       if (rc < 0)
@@ -171,6 +210,7 @@ public:
 private:
    pcre2_code* m_code;
    pcre2_match_data* m_data;
+   std::uint32_t m_options;
    pcre2_jit_stack* m_stack = nullptr;
    pcre2_match_context* m_context = nullptr;
 };
@@ -183,7 +223,8 @@ public:
    {
       int error = 0;
       PCRE2_SIZE offset = 0;
-      const std::uint32_t options = (p.icase ? PCRE2_CASELESS : 0u) | (p.multiline ? PCRE2_MULTILINE : 0u);
+      const std::uint32_t options = (p.icase ? PCRE2_CASELESS : 0u) | (p.multiline ? PCRE2_MULTILINE : 0u) |
+                                    (p.utf8 ? PCRE2_UTF | PCRE2_UCP : 0u);
       pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.pattern.data()), p.pattern.size(), options,
                                        &error, &offset, nullptr);
       if (!code) {
@@ -198,7 +239,7 @@ public:
             return nullptr;
          }
       }
-      return std::unique_ptr<searcher>(new pcre2_searcher(code, m_jit));
+      return std::unique_ptr<searcher>(new pcre2_searcher(code, m_jit, p.utf8));
    }
 
 private:
@@ -231,9 +272,10 @@ public:
    const char* name() const override { return "RE2"; }
    std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
-      // Bytes, as the other engines see them: no UTF-8 decoding.
+      // Bytes, as the other engines see them: no UTF-8 decoding, but for
+      // the UTF-8 cases.
       re2::RE2::Options o;
-      o.set_encoding(re2::RE2::Options::EncodingLatin1);
+      o.set_encoding(p.utf8 ? re2::RE2::Options::EncodingUTF8 : re2::RE2::Options::EncodingLatin1);
       o.set_case_sensitive(!p.icase);
       o.set_log_errors(false);
       std::unique_ptr<re2::RE2> re(new re2::RE2(p.multiline ? "(?m)" + p.pattern : p.pattern, o));
@@ -276,6 +318,10 @@ public:
    const char* name() const override { return "std::regex"; }
    std::unique_ptr<searcher> compile(const pattern_def& p, std::string& why) const override
    {
+      if (p.utf8) {
+         why = "no UTF-8 mode";
+         return nullptr;
+      }
       auto f = std::regex::ECMAScript;
       if (p.icase)
          f |= std::regex::icase;
@@ -336,6 +382,9 @@ const std::vector<text_case>& text_cases()
       {"look-ahead", {"[A-Z]\\w+(?= Holmes)", false, false}, "sherlock.txt"},
       {"look-behind", {"(?<=Mr\\. )[A-Z]\\w+", false, false}, "sherlock.txt"},
       {"nested quantifiers", {"(\\w+\\s+)+Holmes", false, false}, "sherlock.txt"},
+      {"UTF-8: literals with non-ASCII letters", {"Théo|Vlérick|Pérez", false, false, true},
+       "learnxinyminutes-en.txt"},
+      {"UTF-8: case-insensitive, non-ASCII letters", {"THÉO|PÉREZ", true, false, true}, "learnxinyminutes-en.txt"},
    };
    return cases;
 }

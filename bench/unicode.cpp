@@ -1,7 +1,8 @@
 // UTF-8 text: every match of a pattern over a whole benchmark text, through
 // the narrow engine (bytes), the UTF-8 algorithms (u8regex_iterator, which
-// decode as they go), u32regex over the text decoded beforehand, and PCRE2's
-// interpreter in UTF mode (PCRE2_UTF | PCRE2_UCP) where it was found.  The
+// skip over bytes where the program allows and decode the rest), u32regex
+// over the text decoded beforehand, and PCRE2 in UTF mode (PCRE2_UTF |
+// PCRE2_UCP), interpreter and JIT, where it was found.  The
 // counters say how many matches each found: they differ where bytes and
 // characters differ (\w over é).
 #include <morvik/regex.hpp>
@@ -33,7 +34,13 @@ const std::string& text()
 void narrow(benchmark::State& state, const char* pattern)
 {
    const std::string& t = text();
-   const morvik::regex e(pattern);
+   morvik::regex e;
+   try {
+      e.assign(pattern);
+   } catch (const morvik::regex_error&) {
+      state.SkipWithError("the narrow traits have no such class");
+      return;
+   }
    std::size_t n = 0;
    for (auto _ : state) {
       n = 0;
@@ -75,7 +82,7 @@ void utf32(benchmark::State& state, const char* pattern)
 }
 
 #ifdef MORVIK_HAVE_PCRE2
-void pcre2_utf(benchmark::State& state, const char* pattern)
+void pcre2_run(benchmark::State& state, const char* pattern, bool jit)
 {
    const std::string& t = text();
    int error = 0;
@@ -84,6 +91,11 @@ void pcre2_utf(benchmark::State& state, const char* pattern)
                                     PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
    if (!code) {
       state.SkipWithError("PCRE2 refused the pattern");
+      return;
+   }
+   if (jit && pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) != 0) {
+      pcre2_code_free(code);
+      state.SkipWithError("PCRE2 has no JIT here");
       return;
    }
    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -116,19 +128,32 @@ void pcre2_utf(benchmark::State& state, const char* pattern)
    state.counters["matches"] = static_cast<double>(n);
    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
+void pcre2_utf(benchmark::State& state, const char* pattern)
+{
+   pcre2_run(state, pattern, false);
+}
+void pcre2_utf_jit(benchmark::State& state, const char* pattern)
+{
+   pcre2_run(state, pattern, true);
+}
 #endif
 
-// Words; a case-insensitive word with non-ASCII letters; a property class.
+// Words; a case-insensitive word with non-ASCII letters; a property class;
+// case-sensitive words with non-ASCII letters; an upper-case letter, then
+// word characters.
 #define MORVIK_UNICODE_CASES(fn)                                                                                   \
    BENCHMARK_CAPTURE(fn, word, "\\w+")->Unit(benchmark::kMillisecond);                                           \
    BENCHMARK_CAPTURE(fn, icase_literal, "(?i)THÉO|PÉREZ")->Unit(benchmark::kMillisecond);                           \
-   BENCHMARK_CAPTURE(fn, letters_then_digit, "\\p{L}+\\d")->Unit(benchmark::kMillisecond)
+   BENCHMARK_CAPTURE(fn, letters_then_digit, "\\p{L}+\\d")->Unit(benchmark::kMillisecond);                        \
+   BENCHMARK_CAPTURE(fn, case_literal, "Théo|Vlérick|Pérez")->Unit(benchmark::kMillisecond);                               \
+   BENCHMARK_CAPTURE(fn, upper_then_word, "\\p{Lu}\\w+")->Unit(benchmark::kMillisecond)
 
 MORVIK_UNICODE_CASES(narrow);
 MORVIK_UNICODE_CASES(utf8);
 MORVIK_UNICODE_CASES(utf32);
 #ifdef MORVIK_HAVE_PCRE2
 MORVIK_UNICODE_CASES(pcre2_utf);
+MORVIK_UNICODE_CASES(pcre2_utf_jit);
 #endif
 
 } // namespace

@@ -6,7 +6,8 @@
  *
  * Header (fuzz_input.hpp): word0 is the syntax options, word1 the match
  * flags; mode bit 0 searches a std::string instead of an exact-size heap
- * buffer.  The units are the bytes of the pattern and the text.
+ * buffer; the other mode bits pick a unit where a second search starts.
+ * The units are the bytes of the pattern and the text.
  *
  * Checked on every answer: results lie inside the text, run forwards and
  * fall on the boundaries of the units forward decoding finds (never inside
@@ -14,7 +15,11 @@
  * search over the decoded code points answers (unless either hits the
  * matcher's limit); every match of the iterator
  * starts at or after the end of the one before; replacing every match by
- * itself ($&) gives back the text (partial matches aside).
+ * itself ($&) gives back the text (partial matches aside).  The byte-level
+ * search over contiguous bytes (u8_prefilter.hpp) answers exactly what the
+ * decoding search over a plain bidirectional iterator answers: the search,
+ * a search from the chosen unit with the text before it readable, and
+ * every match of the iterator, groups and partial flag included.
  */
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +37,137 @@
 namespace {
 
 namespace rc = morvik::regex_constants;
+
+// Bytes behind an iterator the byte scans do not know: the decoding path.
+class plain_bytes {
+public:
+   typedef std::bidirectional_iterator_tag iterator_category;
+   typedef char                            value_type;
+   typedef std::ptrdiff_t                  difference_type;
+   typedef const char*                     pointer;
+   typedef const char&                     reference;
+
+   plain_bytes() : m_p(nullptr) {}
+   explicit plain_bytes(const char* p) : m_p(p) {}
+   reference operator*() const { return *m_p; }
+   plain_bytes& operator++()
+   {
+      ++m_p;
+      return *this;
+   }
+   plain_bytes operator++(int)
+   {
+      plain_bytes r(*this);
+      ++m_p;
+      return r;
+   }
+   plain_bytes& operator--()
+   {
+      --m_p;
+      return *this;
+   }
+   plain_bytes operator--(int)
+   {
+      plain_bytes r(*this);
+      --m_p;
+      return r;
+   }
+   friend bool operator==(const plain_bytes& a, const plain_bytes& b) { return a.m_p == b.m_p; }
+   friend bool operator!=(const plain_bytes& a, const plain_bytes& b) { return a.m_p != b.m_p; }
+   const char* get() const { return m_p; }
+
+private:
+   const char* m_p;
+};
+
+const char* address(const char* p)
+{
+   return p;
+}
+const char* address(plain_bytes p)
+{
+   return p.get();
+}
+template <class It>
+const char* address(morvik::u8_iterator<It> i)
+{
+   return address(i.base());
+}
+
+// The answer of a search as byte offsets: found, partial, every entry.
+template <class Results>
+std::vector<std::ptrdiff_t> offsets(bool found, const Results& m, const char* base)
+{
+   std::vector<std::ptrdiff_t> v(1, found ? 1 : 0);
+   if (!found)
+      return v;
+   v.push_back(m[0].matched ? 1 : 0);
+   for (std::size_t i = 0; i < m.size(); ++i) {
+      const auto& s = m[static_cast<int>(i)];
+      v.push_back(s.matched || i == 0 ? address(s.first) - base : -1);
+      v.push_back(s.matched || i == 0 ? address(s.second) - base : -1);
+   }
+   return v;
+}
+
+// One search from byte `from` of [begin, end), the text before readable
+// with match_prev_avail, over the iterator It.  Empty on the matcher's
+// limit, -3 alone when the flags are refused.
+template <class It>
+std::vector<std::ptrdiff_t> search_from(const morvik::u32regex& e, const char* begin, const char* end,
+                                        std::size_t from, rc::match_flag_type flags)
+{
+   typedef morvik::u8_iterator<It> unit;
+   const It b(begin), l(end);
+   morvik::match_results<unit> m;
+   try {
+      const bool found = morvik::regex_search(unit(It(begin + from), b, l), unit(l, b, l), m, e, flags, unit(b, b, l));
+      return offsets(found, m, begin);
+   } catch (const std::runtime_error&) {
+      return std::vector<std::ptrdiff_t>();
+   } catch (const std::logic_error&) {
+      return std::vector<std::ptrdiff_t>(1, -3); // flags the expression refuses
+   }
+}
+
+template <class It>
+std::vector<std::ptrdiff_t> every_match(const morvik::u32regex& e, const char* begin, const char* end,
+                                        rc::match_flag_type flags)
+{
+   std::vector<std::ptrdiff_t> v;
+   try {
+      for (morvik::u8regex_iterator<It> i(It(begin), It(end), e, flags), j; i != j; ++i) {
+         const std::vector<std::ptrdiff_t> one = offsets(true, *i, begin);
+         v.insert(v.end(), one.begin(), one.end());
+      }
+   } catch (const std::runtime_error&) {
+      v.assign(1, -2);
+   } catch (const std::logic_error&) {
+      v.assign(1, -3);
+   }
+   return v;
+}
+
+// The byte-level path (const char*) against the decoding one.  The fast
+// path may skip attempts that would have failed, so it can stay under
+// the matcher's limit where the other reaches it; never the reverse.
+void compare_paths(const morvik::u32regex& e, const char* begin, const char* end, std::size_t from,
+                   rc::match_flag_type flags)
+{
+   for (std::size_t start : {std::size_t(0), from}) {
+      const rc::match_flag_type f = start ? flags | rc::match_prev_avail : flags;
+      const std::vector<std::ptrdiff_t> slow = search_from<plain_bytes>(e, begin, end, start, f);
+      if (slow.empty())
+         continue;
+      if (search_from<const char*>(e, begin, end, start, f) != slow)
+         morvik_fuzz::finding("the byte-level search and the decoding one disagree");
+   }
+   const std::vector<std::ptrdiff_t> slow = every_match<plain_bytes>(e, begin, end, flags);
+   if (slow.size() == 1 && slow[0] == -2)
+      return;
+   if (every_match<const char*>(e, begin, end, flags) != slow)
+      morvik_fuzz::finding("the byte-level walk and the decoding one disagree");
+}
 
 template <class It>
 void check_boundaries(const morvik::match_results<It>& m, It begin, const std::vector<std::size_t>& starts)
@@ -152,6 +289,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
    } else {
       const morvik_fuzz::exact_buffer<char> t(text);
       run_text(e, t.begin(), t.end(), flags);
+      // A search starts on a unit boundary: the iterator's backward steps
+      // agree with its forward ones only there.
+      const std::size_t want = text.empty() ? 0 : static_cast<std::size_t>(in.mode >> 1) % (text.size() + 1);
+      morvik::u8_iterator<const char*> at(t.begin(), t.begin(), t.end());
+      while (at.base() != t.end() && static_cast<std::size_t>(at.base() - t.begin()) < want)
+         ++at;
+      compare_paths(e, t.begin(), t.end(), static_cast<std::size_t>(at.base() - t.begin()), flags);
    }
    return 0;
 }

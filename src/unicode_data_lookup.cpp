@@ -87,5 +87,30 @@ char32_t simple_upper(char32_t c)
    return map_case(tables::upper_pairs, tables::upper_count, c);
 }
 
+unsigned simple_fold_sources(char32_t folded, char32_t* out, unsigned capacity)
+{
+   // The pairs are sorted by source, not by target: a pass over all of
+   // them, which only the builder's analysis asks for.
+   char32_t found[8];
+   unsigned n = 0;
+   const std::uint32_t target = static_cast<std::uint32_t>(folded);
+   bool self = simple_fold(folded) == folded;
+   for (std::size_t i = 0; i < tables::fold_count && n < 7; ++i) {
+      const tables::case_pair& p = tables::fold_pairs[i];
+      if (p.to != target)
+         continue;
+      if (self && p.from > target) {
+         found[n++] = folded;
+         self = false;
+      }
+      found[n++] = static_cast<char32_t>(p.from);
+   }
+   if (self)
+      found[n++] = folded;
+   for (unsigned i = 0; i < n && i < capacity; ++i)
+      out[i] = found[i];
+   return n;
+}
+
 } // namespace unicode
 } // namespace morvik

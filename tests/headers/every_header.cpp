@@ -28,6 +28,7 @@
 #include <morvik/regex/v4/perl_matcher.hpp>
 #include <morvik/regex/v4/perl_matcher_common.hpp>
 #include <morvik/regex/v4/perl_matcher_non_recursive.hpp>
+#include <morvik/regex/v4/perl_matcher_u8.hpp>
 #include <morvik/regex/v4/primary_transform.hpp>
 #include <morvik/regex/v4/protected_call.hpp>
 #include <morvik/regex/v4/range_checks.hpp>
@@ -47,6 +48,7 @@
 #include <morvik/regex/v4/sub_match.hpp>
 #include <morvik/regex/v4/syntax_type.hpp>
 #include <morvik/regex/v4/u16regex.hpp>
+#include <morvik/regex/v4/u8_prefilter.hpp>
 #include <morvik/regex/v4/u8regex.hpp>
 #include <morvik/regex/v4/unicode_data.hpp>
 #include <morvik/regex/v4/unicode_regex_traits.hpp>
@@ -184,6 +186,23 @@ std::size_t use_internals()
    return n;
 }
 
+// The UTF-8 algorithms over contiguous bytes (the byte-level restart
+// loop) and over another iterator (the decoding one).
+std::size_t use_utf8()
+{
+   std::size_t n = 0;
+   const morvik::u32regex e = morvik::make_u32regex("(?i)\\w+\xC3\xA9|Kr\xC3\xBCger");
+   const std::string text = "Die \xC3\x89" "COLE, Kr\xC3\xBCger";
+   morvik::u8smatch m;
+   n += morvik::u8regex_search(text, m, e) ? static_cast<std::size_t>(m.position(0)) : 0u;
+   for (morvik::u8cregex_iterator i(text.c_str(), text.c_str() + text.size(), e), j; i != j; ++i)
+      n += static_cast<std::size_t>((*i)[0].length());
+   const std::list<char> bytes(text.begin(), text.end());
+   n += morvik::u8regex_search(bytes.begin(), bytes.end(), e) ? 1u : 0u;
+   n += morvik::u8regex_replace(text, e, "[$&]").size();
+   return n;
+}
+
 } // namespace
 
 int main()
@@ -195,5 +214,6 @@ int main()
    n += use_expression<cpp_regex>(std::string("(a)|b"), std::string("xaby"), std::string("[$1]"));
    n += use_c_interface();
    n += use_internals();
+   n += use_utf8();
    return n == 0 ? 1 : 0;
 }

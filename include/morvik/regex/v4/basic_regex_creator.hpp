@@ -37,6 +37,8 @@
 #include <morvik/regex/v4/error_type.hpp>
 #include <morvik/regex/v4/regbase.hpp>
 #include <morvik/regex/v4/states.hpp>
+#include <morvik/regex/v4/u8_prefilter.hpp>
+#include <morvik/regex/v4/unicode_data.hpp>
 
 #include <bitset>
 #include <cassert>
@@ -224,6 +226,14 @@ iterator re_is_set_member(iterator next, iterator last, const re_set_long<char_c
    typedef typename traits_type::string_type string_type;
    if (next == last)
       return next;
+   if (set_->ascii_known) {
+      const int known = ascii_set_answer(set_, *next, icase);
+      if (known >= 0) {
+         if (known)
+            ++next;
+         return next;
+      }
+   }
    const regex_traits_wrapper<traits_type>& t = *e.m_ptraits;
    const charT* p = reinterpret_cast<const charT*>(set_ + 1);
 
@@ -407,6 +417,12 @@ private:
    bool single_run_program() const;
    bool starts_at_words() const;
    static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
+   void plan_u8_prefilter();
+   void plan_u8_prefix(literal_prefilter& f) const;
+   bool u8_first_units(const re_syntax_base* s, bool l_icase, unsigned& budget, u8_prefilter& u) const;
+   void u8_char_starts(charT c, bool l_icase, u8_prefilter& u) const;
+   bool u8_long_set_starts(const re_set_long<m_type>* set, bool l_icase, u8_prefilter& u) const;
+   static unsigned u8_variants(charT c, bool l_icase, charT* out);
    void set_bad_repeat(const re_syntax_base* pt);
    bool is_bad_repeat(const re_syntax_base* pt) const;
 };
@@ -664,7 +680,19 @@ re_syntax_base* basic_regex_creator<charT, traits>::append_long_set(const basic_
          return nullptr;
       write_string(s);
    }
-   return getaddress(offset);
+   set_type* done = static_cast<set_type*>(getaddress(offset));
+   // ASCII text asks most, and under the Unicode traits nothing the set
+   // depends on changes after this.
+   if (has_simple_case_folding<traits>::value && done->singleton) {
+      for (unsigned mode = 0; mode < 2; ++mode)
+         for (unsigned u = 0; u < 0x80; ++u) {
+            const charT c = static_cast<charT>(u);
+            if (&c != re_is_set_member(&c, &c + 1, done, *m_pdata, mode != 0))
+               done->ascii[mode][u >> 5] |= 1u << (u & 31u);
+         }
+      done->ascii_known = true;
+   }
+   return done;
 }
 
 template <class charT, class traits>
@@ -716,6 +744,7 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
    plan_prefilter();
+   plan_u8_prefilter();
    m_pdata->m_lazy_dfa_eligible =
       lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions, m_pdata->m_lazy_dfa_looks_back);
    m_pdata->m_single_run = single_run_program();
@@ -1741,6 +1770,309 @@ bool basic_regex_creator<charT, traits>::prefix_is_whole(unsigned n) const
       }
    }
    return false;
+}
+
+// ------------------------------------------------------------ UTF-8 bytes
+
+// What a search of UTF-8 text learns from the bytes (v4/u8_prefilter.hpp).
+// Only char32_t programs under the Unicode traits: their case variants are
+// known (unicode::simple_fold_sources) and nothing depends on a locale.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_u8_prefilter()
+{
+   u8_prefilter& u = m_pdata->m_u8_prefilter;
+   u = u8_prefilter();
+   if constexpr (std::is_same<charT, char32_t>::value && has_simple_case_folding<traits>::value) {
+      if (m_pdata->m_status || m_pdata->m_has_recursions)
+         return;
+      unsigned budget = 512;
+      if (!u8_first_units(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, budget, u)) {
+         for (unsigned b = 0; b < 256; ++b)
+            u.starts[b] = true;
+         u.continuation = true;
+         u.invalid = true;
+      }
+      // ASCII bytes are the units themselves: the search's own map has
+      // the last word on them (a leading repeat's body, as the search
+      // loop takes it).
+      const unsigned char* map = m_pdata->m_startmap;
+      unsigned char mask = static_cast<unsigned char>(mask_any);
+      if (const re_repeat* rep = leading_required_repeat(m_pdata->m_first_state)) {
+         map = rep->_map;
+         mask = static_cast<unsigned char>(mask_take);
+      }
+      for (unsigned b = 0; b < 0x80; ++b)
+         if (!(map[b] & mask))
+            u.starts[b] = false;
+      if (!u.continuation)
+         for (unsigned b = 0x80; b < 0xC0; ++b)
+            u.starts[b] = false;
+      plan_u8_prefix(u);
+      unsigned char byte_map[256];
+      unsigned admitted = 0;
+      for (unsigned b = 0; b < 256; ++b) {
+         byte_map[b] = u.starts[b] ? 1 : 0;
+         admitted += byte_map[b];
+      }
+      plan_first_bytes(u, byte_map, 1);
+      u.known = u.length || admitted < 256;
+      // 0x80..0xC1 and 0xC4 on begin no unit below U+0100 but invalid ones.
+      u.latin1_starts = !u.invalid;
+      for (unsigned b = 0x80; b < 0x100 && u.latin1_starts; ++b)
+         if (u.starts[b] && b != 0xC2 && b != 0xC3)
+            u.latin1_starts = false;
+   }
+}
+
+// The code points that translate to c in the case mode: c alone, or its
+// simple-folding orbit (c is stored folded under icase).
+template <class charT, class traits>
+unsigned basic_regex_creator<charT, traits>::u8_variants(charT c, bool l_icase, charT* out)
+{
+   if (!l_icase) {
+      out[0] = c;
+      return 1;
+   }
+   char32_t v[8];
+   const unsigned n = unicode::simple_fold_sources(static_cast<char32_t>(c), v, 8);
+   for (unsigned i = 0; i < n && i < 8; ++i)
+      out[i] = static_cast<charT>(v[i]);
+   return n < 8 ? n : 8;
+}
+
+// The first bytes of the units that translate to c.  An invalid unit is
+// its byte; a continuation byte then needs the boundary check.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::u8_char_starts(charT c, bool l_icase, u8_prefilter& u) const
+{
+   charT v[8];
+   const unsigned n = u8_variants(c, l_icase, v);
+   for (unsigned i = 0; i < n; ++i) {
+      const std::uint32_t x = static_cast<std::uint32_t>(v[i]);
+      if (x >= 0xDC80u && x <= 0xDCFFu) {
+         u.starts[x - 0xDC00u] = true;
+         u.invalid = true;
+         if (x < 0xDCC0u)
+            u.continuation = true;
+      } else if (utf8_encodable(static_cast<char32_t>(x))) {
+         unsigned char bytes[4];
+         utf8_encode(static_cast<char32_t>(x), bytes);
+         u.starts[bytes[0]] = true;
+      }
+   }
+}
+
+// A set's members among the one- and two-byte characters are tested one
+// by one; every lead of a longer sequence is admitted, and so is every
+// byte when an invalid unit is a member.  False for a set that may match
+// more than one character.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::u8_long_set_starts(const re_set_long<m_type>* set, bool l_icase,
+                                                            u8_prefilter& u) const
+{
+   if (!set->singleton)
+      return false;
+   const auto member = [&](std::uint32_t x) {
+      const charT c = static_cast<charT>(x);
+      return &c != re_is_set_member(&c, &c + 1, set, *m_pdata, l_icase);
+   };
+   for (std::uint32_t x = 0; x < 0x80; ++x)
+      if (member(x))
+         u.starts[x] = true;
+   for (std::uint32_t lead = 0xC2; lead < 0xE0; ++lead) {
+      const std::uint32_t first = (lead & 0x1Fu) << 6;
+      for (std::uint32_t x = first; x < first + 0x40 && !u.starts[lead]; ++x)
+         if (member(x))
+            u.starts[lead] = true;
+   }
+   for (unsigned b = 0xE0; b < 0xF5; ++b)
+      u.starts[b] = true;
+   for (std::uint32_t x = 0xDC80; x < 0xDD00; ++x) {
+      if (member(x)) {
+         for (unsigned b = 0x80; b < 0x100; ++b)
+            u.starts[b] = true;
+         u.continuation = true;
+         u.invalid = true;
+         break;
+      }
+   }
+   return true;
+}
+
+// Adds the first bytes of every unit a match can begin with from s on, in
+// the case mode l_icase: the walk passes over what takes no character and
+// takes both ways at alternatives and optional repeats.  False when any
+// unit may begin one (a dot, a back-reference, the end of the program, or
+// `budget` nodes visited), which is always a safe answer.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::u8_first_units(const re_syntax_base* s, bool l_icase, unsigned& budget,
+                                                        u8_prefilter& u) const
+{
+   while (s) {
+      if (budget == 0)
+         return false;
+      --budget;
+      switch (s->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<const re_brace*>(s)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            s = node_after_assertion(s);
+            continue;
+         }
+         // An independent group opens with a jump past its body.
+         if (idx == group_independent) {
+            s = s->next.p->next.p;
+            continue;
+         }
+         if (idx == group_conditional)
+            return false;
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_endmark:
+         // The end of an independent group or a condition: where the walk
+         // goes on from there is not followed.
+         if (static_cast<const re_brace*>(s)->index < 0)
+            return false;
+         s = s->next.p;
+         continue;
+      case syntax_element_start_line:
+      case syntax_element_end_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_buffer_end:
+      case syntax_element_soft_buffer_end:
+      case syntax_element_restart_continue:
+         s = s->next.p;
+         continue;
+      case syntax_element_toggle_case:
+         l_icase = static_cast<const re_case*>(s)->icase;
+         s = s->next.p;
+         continue;
+      case syntax_element_jump:
+         s = static_cast<const re_jump*>(s)->alt.p;
+         continue;
+      case syntax_element_alt:
+         if (!u8_first_units(s->next.p, l_icase, budget, u))
+            return false;
+         s = static_cast<const re_alt*>(s)->alt.p;
+         continue;
+      case syntax_element_rep:
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep: {
+         const re_repeat* rep = static_cast<const re_repeat*>(s);
+         if (rep->min == 0 && !u8_first_units(rep->alt.p, l_icase, budget, u))
+            return false;
+         s = rep->next.p;
+         continue;
+      }
+      case syntax_element_literal:
+         u8_char_starts(*reinterpret_cast<const charT*>(static_cast<const re_literal*>(s) + 1), l_icase, u);
+         return true;
+      case syntax_element_long_set:
+         return u8_long_set_starts(static_cast<const re_set_long<m_type>*>(s), l_icase, u);
+      default:
+         return false;
+      }
+   }
+   return false;
+}
+
+// The UTF-8 bytes every attempt must meet first, over the same nodes as
+// plan_prefix.  A character adds its variants' bytes when they all have
+// the same length and differ in at most two bytes per position; any other
+// (k, K and U+212A; s, S and U+017F; a surrogate) ends the prefix.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_u8_prefix(literal_prefilter& f) const
+{
+   bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
+   unsigned n = 0;
+   for (const re_syntax_base* s = m_pdata->m_first_state; s && n < literal_prefilter::max_length;) {
+      switch (s->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<const re_brace*>(s)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            s = node_after_assertion(s);
+            continue;
+         }
+         if (idx < 0)
+            break;
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_endmark:
+         if (static_cast<const re_brace*>(s)->index < 0)
+            break;
+         s = s->next.p;
+         continue;
+      case syntax_element_toggle_case:
+         l_icase = static_cast<const re_case*>(s)->icase;
+         s = s->next.p;
+         continue;
+      case syntax_element_start_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_restart_continue:
+         s = s->next.p;
+         continue;
+      case syntax_element_literal: {
+         const re_literal* lit = static_cast<const re_literal*>(s);
+         const charT* what = reinterpret_cast<const charT*>(lit + 1);
+         for (std::uint32_t k = 0; k < lit->length && s; ++k) {
+            charT v[8];
+            const unsigned count = u8_variants(what[k], l_icase, v);
+            unsigned char bytes[8][4];
+            unsigned len = 0;
+            bool fits = count > 0;
+            for (unsigned i = 0; i < count && fits; ++i) {
+               fits = utf8_encodable(static_cast<char32_t>(v[i]));
+               if (fits) {
+                  const unsigned l = utf8_encode(static_cast<char32_t>(v[i]), bytes[i]);
+                  fits = (i == 0 || l == len) && n + l <= literal_prefilter::max_length;
+                  len = l;
+               }
+            }
+            unsigned char lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};
+            for (unsigned j = 0; j < len && fits; ++j) {
+               lo[j] = hi[j] = bytes[0][j];
+               for (unsigned i = 1; i < count && fits; ++i) {
+                  const unsigned char b = bytes[i][j];
+                  if (b == lo[j] || b == hi[j])
+                     continue;
+                  fits = lo[j] == hi[j];
+                  hi[j] = b;
+               }
+            }
+            if (!fits) {
+               s = nullptr;
+               break;
+            }
+            for (unsigned j = 0; j < len; ++j) {
+               f.lo[n] = lo[j];
+               f.hi[n] = hi[j];
+               ++n;
+            }
+         }
+         if (s)
+            s = s->next.p;
+         continue;
+      }
+      default:
+         break;
+      }
+      break;
+   }
+   f.length = static_cast<std::uint8_t>(n);
+   if (n)
+      plan_prefix_scan(f);
 }
 
 template <class charT, class traits>

@@ -496,7 +496,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
                    --before;
                    return is_separator(*before);
                 }()) {
-               if (start_map[static_cast<unit>(*j)] & mask)
+               if (static_cast<unit>(*j) > 0xFFu || (start_map[static_cast<unit>(*j)] & mask))
                   return j;
             }
             j = start_scanner<BidiIterator>::next(j, last, *filter, scan_first_bytes);
@@ -508,7 +508,8 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       if (scan != scan_none) {
          for (;;) {
             j = start_scanner<BidiIterator>::next(j, last, *filter, scan);
-            if (j == last || (start_map[static_cast<unit>(*j)] & mask))
+            // A unit beyond the map may start a match, as in the loop below.
+            if (j == last || static_cast<unit>(*j) > 0xFFu || (start_map[static_cast<unit>(*j)] & mask))
                return j;
             ++j;
          }

@@ -111,7 +111,16 @@ struct contiguous_chars<std::vector<char>::const_iterator> {
 
 // scan_line_starts: the positions after a line separator (the bytes of
 // line_separator_bytes()), for expressions that can only match at one.
-enum prefilter_scan { scan_none, scan_first_bytes, scan_literal_prefix, scan_line_starts, scan_set_members };
+// scan_byte_map: UTF-8 text only, a loop over a map of first bytes
+// (u8_prefilter.hpp).
+enum prefilter_scan {
+   scan_none,
+   scan_first_bytes,
+   scan_literal_prefix,
+   scan_line_starts,
+   scan_set_members,
+   scan_byte_map
+};
 
 // The narrow line separators as a byte set: \n, \f and \r.
 inline const literal_prefilter& line_separator_bytes()

@@ -463,6 +463,10 @@ private:
    bool find_restart_any();
    bool find_word_starts(const unsigned char* map, unsigned char mask);
    prefilter_scan choose_scan(const literal_prefilter& f, unsigned char mask) const;
+   // UTF-8 text over contiguous bytes (perl_matcher_u8.hpp).
+   prefilter_scan u8_choose_scan() const;
+   void u8_next_start(const unsigned char* map, unsigned char mask, prefilter_scan scan);
+   bool find_restart_u8(const unsigned char* map, unsigned char mask);
    bool find_restart_word();
    bool find_restart_line();
    bool find_restart_buf();
@@ -693,5 +697,6 @@ private:
 
 #include <morvik/regex/v4/perl_matcher_common.hpp>
 #include <morvik/regex/v4/perl_matcher_non_recursive.hpp>
+#include <morvik/regex/v4/perl_matcher_u8.hpp>
 
 #endif

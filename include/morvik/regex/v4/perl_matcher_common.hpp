@@ -362,6 +362,21 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
          filter = &line_separator_bytes();
       }
    }
+   // UTF-8 bytes are skipped up to the first candidate here; the scan
+   // below skips by them too where every unit a match can start with has
+   // a column in the maps, and decodes otherwise.
+   if constexpr (u8_contiguous<BidiIterator>::value) {
+      const u8_prefilter& u = d.m_u8_prefilter;
+      if (!anchored && start_map && u.known && re.get_restart_type() == regbase::restart_any) {
+         u8_next_start(start_map, mask, u8_choose_scan());
+         if (u.latin1_starts) {
+            scan = u8_choose_scan();
+            if (scan == scan_none)
+               scan = scan_byte_map;
+            filter = &u;
+         }
+      }
+   }
    BidiIterator earliest = position;
    const lazy_dfa_answer r = lazy_dfa_scan(d, m_match_flags, anchored, whole, position, last, backstop, search_base,
                                            start_map, mask, re.can_be_null(), earliest, filter, scan);
@@ -518,6 +533,9 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
    bool empty = false;
    const unsigned char* _map = search_start_map(re, mask, empty);
    const literal_prefilter& filter = re.get_data().m_prefilter;
+   if constexpr (u8_contiguous<BidiIterator>::value)
+      if (re.get_data().m_u8_prefilter.known)
+         return find_restart_u8(_map, mask);
    const prefilter_scan scan = choose_scan(filter, mask);
    if (re.get_data().m_starts_at_words)
       return find_word_starts(_map, mask);

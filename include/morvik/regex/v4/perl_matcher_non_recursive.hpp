@@ -1000,6 +1000,10 @@ struct perl_matcher<BidiIterator, Allocator, traits>::long_set_test {
    BidiIterator                          last; // end of the text
    bool operator()(BidiIterator p) const
    {
+      // The ASCII table answers inline; the general test is a call.
+      const int known = ascii_set_answer(set, *p, m->icase);
+      if (known >= 0)
+         return known != 0;
       return re_is_set_member(p, last, set, m->re.get_data(), m->icase) != p;
    }
 };

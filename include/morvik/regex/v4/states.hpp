@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace morvik {
 namespace re_detail {
@@ -164,7 +165,23 @@ struct re_set_long : public re_syntax_base {
    mask_t        cnclasses;  // classes the character must not be in
    bool          isnot;      // negated set
    bool          singleton;  // matches exactly one character
+   // The answers for the code units below 0x80, bit u of ascii[icase],
+   // when they were worked out at build time (traits whose answers do not
+   // change after it): one table look-up instead of the general test.
+   bool          ascii_known;
+   std::uint32_t ascii[2][4];
 };
+
+// A long set's answer for c from its table of the units below 0x80:
+// 1 member, 0 not, -1 not known there (the general test decides).
+template <class mask_t, class charT>
+inline int ascii_set_answer(const re_set_long<mask_t>* set, charT c, bool icase)
+{
+   const std::uint32_t u = static_cast<std::uint32_t>(static_cast<typename std::make_unsigned<charT>::type>(c));
+   if (!set->ascii_known || u >= 0x80)
+      return -1;
+   return static_cast<int>((set->ascii[icase ? 1 : 0][u >> 5] >> (u & 31u)) & 1u);
+}
 
 // Jump to `alt`.
 struct re_jump : public re_syntax_base {

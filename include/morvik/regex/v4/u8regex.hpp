@@ -62,7 +62,10 @@ void u8_copy_results(const match_results<Decoded>& in, match_results<It>& out, c
 {
    out.set_size(in.size(), in.prefix().first.base(), in.suffix().second.base());
    out.set_base(in.base().base());
-   out.set_named_subs(e.get_named_subs());
+   // Results reused match after match keep the table: copying the shared
+   // pointer again costs two atomic updates a match.
+   if (!out.holds_named_subs(&e.get_data()))
+      out.set_named_subs(e.get_named_subs());
    out.set_first(in[0].first.base());
    // A partial match is a result whose entry 0 did not match.
    out.set_second(in[0].second.base(), 0, in[0].matched);

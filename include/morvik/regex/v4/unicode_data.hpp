@@ -55,6 +55,11 @@ MORVIK_REGEX_DECL const char* script_short_name(unsigned index);
 MORVIK_REGEX_DECL char32_t simple_fold(char32_t c);
 MORVIK_REGEX_DECL char32_t simple_lower(char32_t c);
 MORVIK_REGEX_DECL char32_t simple_upper(char32_t c);
+// The code points whose simple folding is `folded` (folded itself among
+// them when it folds to itself), in ascending order: how many there are,
+// the first `capacity` of them written to `out`.  No orbit has more than
+// four members.
+MORVIK_REGEX_DECL unsigned simple_fold_sources(char32_t folded, char32_t* out, unsigned capacity);
 
 } // namespace unicode
 } // namespace morvik

@@ -107,6 +107,11 @@ public:
 
    unicode_regex_traits() {}
 
+   // icase is the simple case folding of code points, and no answer
+   // depends on a locale: what the builder learns about the UTF-8 bytes
+   // of a program holds for every search (u8_prefilter.hpp).
+   static constexpr bool simple_case_folding = true;
+
    static size_type length(const char_type* p)
    {
       size_type n = 0;

@@ -105,6 +105,9 @@ public:
    u8_iterator(BaseIterator pos, BaseIterator begin, BaseIterator end) : m_pos(pos), m_begin(begin), m_end(end) {}
 
    BaseIterator base() const { return m_pos; }
+   // The range it decodes in.
+   BaseIterator range_begin() const { return m_begin; }
+   BaseIterator range_end() const { return m_end; }
 
    // Bytes from here to `last` (no fewer than the characters); the matcher
    // sizes its work limit by it.
@@ -121,19 +124,21 @@ public:
    {
       if (m_pos == m_end)
          return U'\0';
+      // Most text is ASCII: its bytes are read here, without the call.
+      const unsigned char b = static_cast<unsigned char>(*m_pos);
+      if (b < 0x80)
+         return b;
       unsigned n;
       return re_detail::utf8_decode(m_pos, m_end, n);
    }
 
+   // The ASCII step stays small enough to be inlined into every loop.
    u8_iterator& operator++()
    {
-      if (static_cast<unsigned char>(*m_pos) < 0x80) {
+      if (static_cast<unsigned char>(*m_pos) < 0x80)
          ++m_pos;
-      } else {
-         unsigned n;
-         re_detail::utf8_decode(m_pos, m_end, n);
-         std::advance(m_pos, static_cast<difference_type>(n));
-      }
+      else
+         step_over_sequence();
       return *this;
    }
    u8_iterator operator++(int)
@@ -177,6 +182,13 @@ public:
    friend bool operator!=(const u8_iterator& a, const u8_iterator& b) { return a.m_pos != b.m_pos; }
 
 private:
+   void step_over_sequence()
+   {
+      unsigned n;
+      re_detail::utf8_decode(m_pos, m_end, n);
+      std::advance(m_pos, static_cast<difference_type>(n));
+   }
+
    BaseIterator m_pos;   // first byte of the current unit
    BaseIterator m_begin; // the range, never read outside
    BaseIterator m_end;
