@@ -584,46 +584,56 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             earliest = i;
          }
       }
-      // The hot loop: bytes whose transitions are known.  A transition
-      // still to work out or the end of a match takes the general step
-      // below, and so does a state with nothing alive where the search
-      // skips by a vector scan (the map loop is no faster than the table).
-      if (sizeof(charT) == 1) {
+      // The hot loop: units whose transitions are known (those up to 0xFF
+      // have columns).  A transition still to work out, a wider unit or
+      // the end of a match takes the general step below, and so does a
+      // state with nothing alive where the search skips by a vector scan
+      // (the map loop is no faster than the table).
+      {
          const std::int32_t* const table = c.next.data();
          std::size_t at = static_cast<std::size_t>(s) * lazy_dfa_cache::row;
-         const BidiIterator run_start = i;
+         std::size_t n = 0;
          if (scan != scan_none && start_map) {
             while (i != last) {
-               const std::int32_t t = table[at + static_cast<unit>(*i)];
+               const std::uint32_t u = static_cast<unit>(*i);
+               if (sizeof(charT) > 1 && u > 0xFFu)
+                  break;
+               const std::int32_t t = table[at + u];
                if (t < 0)
                   break;
                at = static_cast<std::size_t>(t);
                ++i;
+               ++n;
                if (table[at + lazy_dfa_cache::flag_column]) {
                   earliest = i;
                   // Nothing alive: such a state is the initial one of its
-                  // context, so a byte the map admits goes on from it.
-                  if (i == last || !(start_map[static_cast<unit>(*i)] & mask))
+                  // context, so a unit the map admits goes on from it.
+                  if (i == last)
+                     break;
+                  const std::uint32_t v = static_cast<unit>(*i);
+                  if (v > 0xFFu || !(start_map[v] & mask))
                      break;
                }
             }
          } else {
             while (i != last) {
-               const std::int32_t t = table[at + static_cast<unit>(*i)];
+               const std::uint32_t u = static_cast<unit>(*i);
+               if (sizeof(charT) > 1 && u > 0xFFu)
+                  break;
+               const std::int32_t t = table[at + u];
                if (t < 0)
                   break;
                at = static_cast<std::size_t>(t);
                ++i;
+               ++n;
                // A select, not a branch: where nothing is alive changes
                // from byte to byte.
                earliest = table[at + lazy_dfa_cache::flag_column] ? i : earliest;
             }
          }
-         if (i != run_start) {
+         if (n) {
             s = static_cast<std::int32_t>(at / lazy_dfa_cache::row);
-            // (An estimate for the give-up rule: one more walk of the
-            // run only for iterators that cannot subtract.)
-            scanned += static_cast<std::size_t>(std::distance(run_start, i));
+            scanned += n;
             if (start_map && scan != scan_none && c.no_threads[static_cast<std::size_t>(s)])
                continue;
          }
