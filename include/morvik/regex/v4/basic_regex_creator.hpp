@@ -411,6 +411,8 @@ private:
    void probe_leading_repeat(re_syntax_base* state);
    void plan_prefilter();
    void plan_prefix(literal_prefilter& f) const;
+   template <class Take>
+   void walk_prefix_literals(Take take) const;
    void plan_required(literal_prefilter& f) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    bool prefix_is_whole(unsigned n) const;
@@ -1553,9 +1555,7 @@ void basic_regex_creator<charT, traits>::plan_first_bytes(literal_prefilter& f, 
    f.set_scan = n > 3 && !common;
 }
 
-// The literal bytes an attempt must meet first: the walk passes over what
-// consumes nothing and whose effect it can follow (group marks, case
-// switches, word and line tests, look-arounds) and stops at anything else.
+// The literal bytes an attempt must meet first, along walk_prefix_literals.
 // Each character of a literal run becomes the bytes that translate to it
 // in the case mode of that place; a character with more than two such
 // bytes ends the prefix.  Expressions that recurse are left alone: an end
@@ -1565,6 +1565,27 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
 {
    if (m_pdata->m_has_recursions)
       return;
+   unsigned n = 0;
+   walk_prefix_literals([&](charT c, bool l_icase) {
+      if (!literal_bytes(c, l_icase, f.lo[n], f.hi[n]))
+         return false;
+      return ++n < literal_prefilter::max_length;
+   });
+   f.length = static_cast<std::uint8_t>(n);
+   if (n)
+      plan_prefix_scan(f);
+   f.whole = n && prefix_is_whole(n);
+}
+
+// The walk behind both prefixes: passes over what consumes nothing and
+// whose effect it can follow (group marks, case switches, word and line
+// tests, look-arounds), hands each character of the literal runs it meets
+// to `take` with the case mode of its place, and stops at anything else or
+// where `take` answers false.
+template <class charT, class traits>
+template <class Take>
+void basic_regex_creator<charT, traits>::walk_prefix_literals(Take take) const
+{
    bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
    unsigned n = 0;
    for (const re_syntax_base* s = m_pdata->m_first_state; s && n < literal_prefilter::max_length;) {
@@ -1601,15 +1622,11 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
       case syntax_element_literal: {
          const re_literal* lit = static_cast<const re_literal*>(s);
          const charT* what = reinterpret_cast<const charT*>(lit + 1);
-         for (std::uint32_t k = 0; k < lit->length && n < literal_prefilter::max_length; ++k) {
-            if (!literal_bytes(what[k], l_icase, f.lo[n], f.hi[n])) {
-               s = nullptr;
-               break;
-            }
-            ++n;
+         for (std::uint32_t k = 0; k < lit->length; ++k) {
+            if (!take(what[k], l_icase))
+               return;
          }
-         if (s)
-            s = s->next.p;
+         s = s->next.p;
          continue;
       }
       default:
@@ -1617,10 +1634,6 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
       }
       break;
    }
-   f.length = static_cast<std::uint8_t>(n);
-   if (n)
-      plan_prefix_scan(f);
-   f.whole = n && prefix_is_whole(n);
 }
 
 // The bytes that translate to `c` in the case mode given: false when there
@@ -1990,86 +2003,41 @@ bool basic_regex_creator<charT, traits>::u8_first_units(const re_syntax_base* s,
 template <class charT, class traits>
 void basic_regex_creator<charT, traits>::plan_u8_prefix(literal_prefilter& f) const
 {
-   bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
    unsigned n = 0;
-   for (const re_syntax_base* s = m_pdata->m_first_state; s && n < literal_prefilter::max_length;) {
-      switch (s->type) {
-      case syntax_element_startmark: {
-         const int idx = static_cast<const re_brace*>(s)->index;
-         if (idx == group_assert_positive || idx == group_assert_negative) {
-            s = node_after_assertion(s);
-            continue;
+   walk_prefix_literals([&](charT c, bool l_icase) {
+      charT v[8];
+      const unsigned count = u8_variants(c, l_icase, v);
+      unsigned char bytes[8][4];
+      unsigned len = 0;
+      bool fits = count > 0;
+      for (unsigned i = 0; i < count && fits; ++i) {
+         fits = utf8_encodable(static_cast<char32_t>(v[i]));
+         if (fits) {
+            const unsigned l = utf8_encode(static_cast<char32_t>(v[i]), bytes[i]);
+            fits = (i == 0 || l == len) && n + l <= literal_prefilter::max_length;
+            len = l;
          }
-         if (idx < 0)
-            break;
-         s = s->next.p;
-         continue;
       }
-      case syntax_element_endmark:
-         if (static_cast<const re_brace*>(s)->index < 0)
-            break;
-         s = s->next.p;
-         continue;
-      case syntax_element_toggle_case:
-         l_icase = static_cast<const re_case*>(s)->icase;
-         s = s->next.p;
-         continue;
-      case syntax_element_start_line:
-      case syntax_element_word_boundary:
-      case syntax_element_within_word:
-      case syntax_element_word_start:
-      case syntax_element_word_end:
-      case syntax_element_buffer_start:
-      case syntax_element_restart_continue:
-         s = s->next.p;
-         continue;
-      case syntax_element_literal: {
-         const re_literal* lit = static_cast<const re_literal*>(s);
-         const charT* what = reinterpret_cast<const charT*>(lit + 1);
-         for (std::uint32_t k = 0; k < lit->length && s; ++k) {
-            charT v[8];
-            const unsigned count = u8_variants(what[k], l_icase, v);
-            unsigned char bytes[8][4];
-            unsigned len = 0;
-            bool fits = count > 0;
-            for (unsigned i = 0; i < count && fits; ++i) {
-               fits = utf8_encodable(static_cast<char32_t>(v[i]));
-               if (fits) {
-                  const unsigned l = utf8_encode(static_cast<char32_t>(v[i]), bytes[i]);
-                  fits = (i == 0 || l == len) && n + l <= literal_prefilter::max_length;
-                  len = l;
-               }
-            }
-            unsigned char lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};
-            for (unsigned j = 0; j < len && fits; ++j) {
-               lo[j] = hi[j] = bytes[0][j];
-               for (unsigned i = 1; i < count && fits; ++i) {
-                  const unsigned char b = bytes[i][j];
-                  if (b == lo[j] || b == hi[j])
-                     continue;
-                  fits = lo[j] == hi[j];
-                  hi[j] = b;
-               }
-            }
-            if (!fits) {
-               s = nullptr;
-               break;
-            }
-            for (unsigned j = 0; j < len; ++j) {
-               f.lo[n] = lo[j];
-               f.hi[n] = hi[j];
-               ++n;
-            }
+      unsigned char lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};
+      for (unsigned j = 0; j < len && fits; ++j) {
+         lo[j] = hi[j] = bytes[0][j];
+         for (unsigned i = 1; i < count && fits; ++i) {
+            const unsigned char b = bytes[i][j];
+            if (b == lo[j] || b == hi[j])
+               continue;
+            fits = lo[j] == hi[j];
+            hi[j] = b;
          }
-         if (s)
-            s = s->next.p;
-         continue;
       }
-      default:
-         break;
+      if (!fits)
+         return false;
+      for (unsigned j = 0; j < len; ++j) {
+         f.lo[n] = lo[j];
+         f.hi[n] = hi[j];
+         ++n;
       }
-      break;
-   }
+      return n < literal_prefilter::max_length;
+   });
    f.length = static_cast<std::uint8_t>(n);
    if (n)
       plan_prefix_scan(f);
