@@ -23,6 +23,7 @@
  */
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
+#include "../tests/support/plain_bytes.hpp"
 
 #include <morvik/regex/v4/u8regex.hpp>
 
@@ -38,47 +39,7 @@ namespace {
 
 namespace rc = morvik::regex_constants;
 
-// Bytes behind an iterator the byte scans do not know: the decoding path.
-class plain_bytes {
-public:
-   typedef std::bidirectional_iterator_tag iterator_category;
-   typedef char                            value_type;
-   typedef std::ptrdiff_t                  difference_type;
-   typedef const char*                     pointer;
-   typedef const char&                     reference;
-
-   plain_bytes() : m_p(nullptr) {}
-   explicit plain_bytes(const char* p) : m_p(p) {}
-   reference operator*() const { return *m_p; }
-   plain_bytes& operator++()
-   {
-      ++m_p;
-      return *this;
-   }
-   plain_bytes operator++(int)
-   {
-      plain_bytes r(*this);
-      ++m_p;
-      return r;
-   }
-   plain_bytes& operator--()
-   {
-      --m_p;
-      return *this;
-   }
-   plain_bytes operator--(int)
-   {
-      plain_bytes r(*this);
-      --m_p;
-      return r;
-   }
-   friend bool operator==(const plain_bytes& a, const plain_bytes& b) { return a.m_p == b.m_p; }
-   friend bool operator!=(const plain_bytes& a, const plain_bytes& b) { return a.m_p != b.m_p; }
-   const char* get() const { return m_p; }
-
-private:
-   const char* m_p;
-};
+using morvik_test::plain_bytes;
 
 const char* address(const char* p)
 {

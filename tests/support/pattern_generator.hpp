@@ -5,6 +5,7 @@
 #define MORVIK_TESTS_PATTERN_GENERATOR_HPP
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ public:
    }
    unsigned below(unsigned n) { return next() % n; }
    bool chance(unsigned percent) { return below(100) < percent; }
+   template <class T, std::size_t N>
+   const T& pick(const T (&a)[N])
+   {
+      return a[below(static_cast<unsigned>(N))];
+   }
 
 private:
    std::uint64_t m_state; // never 0

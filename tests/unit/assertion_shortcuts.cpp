@@ -5,6 +5,8 @@
 // groups included, for every text, start and flag set.
 #include <morvik/regex.hpp>
 
+#include "pattern_generator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,16 +15,6 @@
 namespace {
 
 namespace rc = morvik::regex_constants;
-
-struct random_source {
-   std::uint64_t state;
-   unsigned next()
-   {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      return static_cast<unsigned>(state >> 33);
-   }
-   unsigned below(unsigned n) { return next() % n; }
-};
 
 std::string walk(const morvik::regex& e, const std::string& text, rc::match_flag_type f)
 {
@@ -62,7 +54,7 @@ TEST(AssertionShortcuts, LiteralBodiesAgreeWithTheFullRun)
    static const char* const kinds[] = {"?=", "?!"};
    static const rc::match_flag_type flag_sets[] = {rc::match_default, rc::match_not_bol, rc::match_posix,
                                                    rc::match_any, rc::match_partial, rc::match_not_null};
-   random_source r = {77};
+   morvik_test::random_source r(77);
    unsigned compared = 0;
    for (int round = 0; round < 1500; ++round) {
       const std::string head = heads[r.below(sizeof heads / sizeof heads[0])];

@@ -27,6 +27,8 @@
 // same cases.
 #include <morvik/regex/v4/u8regex.hpp>
 
+#include "pattern_generator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,22 +46,7 @@
 namespace {
 
 #ifdef MORVIK_HAVE_PCRE2
-class random_source {
-public:
-   explicit random_source(std::uint64_t seed) : m_state(seed ? seed : 1) {}
-   std::uint32_t next()
-   {
-      m_state ^= m_state >> 12;
-      m_state ^= m_state << 25;
-      m_state ^= m_state >> 27;
-      return static_cast<std::uint32_t>((m_state * 0x2545F4914F6CDD1DULL) >> 32);
-   }
-   unsigned below(unsigned n) { return next() % n; }
-   bool chance(unsigned percent) { return below(100) < percent; }
-
-private:
-   std::uint64_t m_state;
-};
+using morvik_test::random_source;
 
 const char* const pool[] = {
    "a",  "b",  "k",  "s",  "A",  "K",  "S",  "_",  "1",  "7",  " ",  "-",  ".",  "!",  "\t",

@@ -4,6 +4,8 @@
 // report the same whole match for every text, start and flag set.
 #include <morvik/regex.hpp>
 
+#include "pattern_generator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,16 +14,6 @@
 namespace {
 
 namespace rc = morvik::regex_constants;
-
-struct random_source {
-   std::uint64_t state;
-   unsigned next()
-   {
-      state = state * 6364136223846793005ull + 1442695040888963407ull;
-      return static_cast<unsigned>(state >> 33);
-   }
-   unsigned below(unsigned n) { return next() % n; }
-};
 
 std::string describe(bool found, const morvik::cmatch& m, const char* base)
 {
@@ -62,7 +54,7 @@ TEST(SingleRuns, AgreeWithTheGeneralPath)
       rc::match_default,    rc::match_any,         rc::match_posix,         rc::match_continuous,
       rc::match_not_null,   rc::match_not_dot_newline, rc::match_not_dot_null, rc::match_nosubs,
       rc::match_any | rc::match_posix};
-   random_source r = {41};
+   morvik_test::random_source r(41);
    unsigned compared = 0, served = 0;
    for (int round = 0; round < 2000; ++round) {
       std::string pattern = bodies[r.below(sizeof bodies / sizeof bodies[0])];

@@ -13,6 +13,9 @@
 // checks the same cases.
 #include <morvik/regex/v4/u8regex.hpp>
 
+#include "pattern_generator.hpp"
+#include "plain_bytes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,69 +29,9 @@ namespace {
 using morvik::u32regex;
 namespace rc = morvik::regex_constants;
 
-// Bytes behind an iterator the scans do not know: the decoding path.
-class plain_it {
-public:
-   typedef std::bidirectional_iterator_tag iterator_category;
-   typedef char                            value_type;
-   typedef std::ptrdiff_t                  difference_type;
-   typedef const char*                     pointer;
-   typedef const char&                     reference;
+using morvik_test::plain_bytes;
 
-   plain_it() : m_p(nullptr) {}
-   explicit plain_it(const char* p) : m_p(p) {}
-   reference operator*() const { return *m_p; }
-   plain_it& operator++()
-   {
-      ++m_p;
-      return *this;
-   }
-   plain_it operator++(int)
-   {
-      plain_it r(*this);
-      ++m_p;
-      return r;
-   }
-   plain_it& operator--()
-   {
-      --m_p;
-      return *this;
-   }
-   plain_it operator--(int)
-   {
-      plain_it r(*this);
-      --m_p;
-      return r;
-   }
-   friend bool operator==(const plain_it& a, const plain_it& b) { return a.m_p == b.m_p; }
-   friend bool operator!=(const plain_it& a, const plain_it& b) { return a.m_p != b.m_p; }
-   const char* get() const { return m_p; }
-
-private:
-   const char* m_p;
-};
-
-class random_source {
-public:
-   explicit random_source(std::uint64_t seed) : m_state(seed ? seed : 1) {}
-   std::uint32_t next()
-   {
-      m_state ^= m_state >> 12;
-      m_state ^= m_state << 25;
-      m_state ^= m_state >> 27;
-      return static_cast<std::uint32_t>((m_state * 0x2545F4914F6CDD1DULL) >> 32);
-   }
-   unsigned below(unsigned n) { return next() % n; }
-   bool chance(unsigned percent) { return below(100) < percent; }
-   template <class T, std::size_t N>
-   const T& pick(const T (&a)[N])
-   {
-      return a[below(static_cast<unsigned>(N))];
-   }
-
-private:
-   std::uint64_t m_state;
-};
+using morvik_test::random_source;
 
 // Characters whose case variants differ in length (k, K, U+212A; s, S,
 // U+017F), in their lead byte (σ, ς, Σ), or not at all in length (é, É),
@@ -224,7 +167,7 @@ const char* addr_of(const char* p)
 {
    return p;
 }
-const char* addr_of_plain(plain_it p)
+const char* addr_of_plain(plain_bytes p)
 {
    return p.get();
 }
@@ -257,10 +200,10 @@ std::string search_plain(const std::string& t, std::size_t start, const u32regex
 {
    const char* b = t.data();
    const char* l = b + t.size();
-   typedef morvik::u8_iterator<plain_it> it;
-   const plain_it pb(b), pl(l);
+   typedef morvik::u8_iterator<plain_bytes> it;
+   const plain_bytes pb(b), pl(l);
    morvik::match_results<it> what;
-   const bool found = morvik::regex_search(it(plain_it(b + start), pb, pl), it(pl, pb, pl), what, e, f, it(pb, pb, pl));
+   const bool found = morvik::regex_search(it(plain_bytes(b + start), pb, pl), it(pl, pb, pl), what, e, f, it(pb, pb, pl));
    return describe(found, what, b, [](const it& i) { return i.base().get(); });
 }
 
@@ -277,7 +220,7 @@ std::string walk_plain(const std::string& t, const u32regex& e, rc::match_flag_t
 {
    std::string s;
    const char* b = t.data();
-   for (morvik::u8regex_iterator<plain_it> i(plain_it(b), plain_it(b + t.size()), e, f), j; i != j; ++i)
+   for (morvik::u8regex_iterator<plain_bytes> i(plain_bytes(b), plain_bytes(b + t.size()), e, f), j; i != j; ++i)
       s += describe(true, *i, b, addr_of_plain) + ";";
    return s;
 }
