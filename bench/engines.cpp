@@ -749,29 +749,36 @@ int main(int argc, char** argv)
                   "count/" + std::to_string(i) + "/" + engines[e]->name());
    }
 
-   // The fixed cost of one call: a literal over a short text.
-   const pattern_def call_spec = {"Holmes", false, false};
+   // The fixed cost of one call on a short text: a pattern that is one
+   // literal, and the same literal between word tests, which needs the
+   // matcher's attempt as well as the scan.
+   static const pattern_def call_specs[] = {{"Holmes", false, false}, {"\\bHolmes\\b", false, false}};
    static const std::string call_miss = "My dear Watson, you see but you do not observe.";
    static const std::string call_hit = "My dear Watson, said Sherlock Holmes, you see.";
-   std::vector<std::unique_ptr<searcher>> call_searchers(engines.size());
-   for (std::size_t e = 0; e < engines.size(); ++e) {
-      std::string why;
-      call_searchers[e] = engines[e]->compile(call_spec, why);
-      for (int hit = 0; hit < 2; ++hit) {
-         searcher* s = call_searchers[e].get();
-         const std::string* t = hit ? &call_hit : &call_miss;
-         benchmark::RegisterBenchmark(("call/" + std::string(hit ? "hit/" : "miss/") + engines[e]->name()).c_str(),
-                                      [s, t](benchmark::State& state) {
-                                         std::size_t b = 0, f = 0;
-                                         for (auto _ : state) {
-                                            bool found = s->search(*t, 0, b, f);
-                                            benchmark::DoNotOptimize(found);
-                                         }
-                                      })
-             ->Unit(benchmark::kNanosecond)
-             ->MinTime(opt.min_time)
-             ->Repetitions(opt.reps)
-             ->ReportAggregatesOnly(true);
+   std::vector<std::unique_ptr<searcher>> call_searchers;
+   for (std::size_t k = 0; k < 2; ++k) {
+      for (std::size_t e = 0; e < engines.size(); ++e) {
+         std::string why;
+         call_searchers.push_back(engines[e]->compile(call_specs[k], why));
+         searcher* s = call_searchers.back().get();
+         if (!s)
+            continue;
+         for (int hit = 0; hit < 2; ++hit) {
+            const std::string* t = hit ? &call_hit : &call_miss;
+            benchmark::RegisterBenchmark(("call/" + std::to_string(k) + (hit ? "/hit/" : "/miss/") + engines[e]->name())
+                                            .c_str(),
+                                         [s, t](benchmark::State& state) {
+                                            std::size_t b = 0, f = 0;
+                                            for (auto _ : state) {
+                                               bool found = s->search(*t, 0, b, f);
+                                               benchmark::DoNotOptimize(found);
+                                            }
+                                         })
+                ->Unit(benchmark::kNanosecond)
+                ->MinTime(opt.min_time)
+                ->Repetitions(opt.reps)
+                ->ReportAggregatesOnly(true);
+         }
       }
    }
 
@@ -928,7 +935,7 @@ int main(int argc, char** argv)
    std::cout << "| **geometric mean** (cases) | | | | | | | " << geomean(0) << " | " << geomean(n_columns) << " | "
              << geomean(2) << " | " << geomean(3) << " | " << geomean(4) << " | |\n\n";
 
-   std::cout << "The fixed cost of one call: `Holmes` searched in a text of " << call_miss.size()
+   std::cout << "The fixed cost of one call: `Holmes` and `\\bHolmes\\b` searched in a text of " << call_miss.size()
              << " bytes, miss and hit.\n\n";
    std::cout << "| call |";
    for (std::size_t c = 0; c < n_columns; ++c)
@@ -937,15 +944,18 @@ int main(int argc, char** argv)
    for (std::size_t c = 0; c < n_columns; ++c)
       std::cout << "---:|";
    std::cout << "\n";
-   for (int hit = 0; hit < 2; ++hit) {
-      std::cout << "| " << (hit ? "hit" : "miss") << " |";
-      for (std::size_t c = 0; c < n_columns; ++c) {
-         const int e = column_engine[c];
-         const auto it = e < 0 ? g_times.end()
-                               : g_times.find("call/" + std::string(hit ? "hit/" : "miss/") + engines[e]->name());
-         std::cout << " " << (it == g_times.end() ? std::string("n/a") : time_text(it->second)) << " |";
+   for (std::size_t k = 0; k < 2; ++k) {
+      for (int hit = 0; hit < 2; ++hit) {
+         std::cout << "| `" << call_specs[k].pattern << "`, " << (hit ? "hit" : "miss") << " |";
+         for (std::size_t c = 0; c < n_columns; ++c) {
+            const int e = column_engine[c];
+            const auto it = e < 0 ? g_times.end()
+                                  : g_times.find("call/" + std::to_string(k) + (hit ? "/hit/" : "/miss/") +
+                                                 engines[e]->name());
+            std::cout << " " << (it == g_times.end() ? std::string("n/a") : time_text(it->second)) << " |";
+         }
+         std::cout << "\n";
       }
-      std::cout << "\n";
    }
 
    std::cout << "\nCompiling every case pattern the engine accepts (how many in brackets), with what it "

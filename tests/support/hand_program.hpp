@@ -184,6 +184,9 @@ public:
       m_data.m_word_mask = ascii_test_traits<charT>::word_class;
       m_data.m_flags = flags;
       m_data.m_status = 0;
+      // What sealing works out for the matcher beside the maps.
+      m_data.m_leading_repeat = morvik::re_detail::leading_required_repeat(m_data.m_first_state);
+      m_data.fill_byte_tables();
    }
 
 private:

@@ -607,3 +607,83 @@ TEST(LiteralPrefilter, PagedFileAgreesAtPageBoundaries)
       EXPECT_FALSE(in_memory.empty());
    }
 }
+
+namespace {
+
+// What a caller may read of a result, singular or not, relative to
+// `base`: size, every entry with its flag, prefix, suffix, position and a
+// named group's lookup.  After a failed search only the size and the
+// flags are meaningful (`found` false).
+template <class It>
+std::string result_state(const morvik::match_results<It>& m, It base, bool found = true)
+{
+   std::string out = "size " + std::to_string(m.size()) + (m.empty() ? " empty" : "");
+   const auto entry = [&](const morvik::sub_match<It>& s) {
+      if (!found)
+         return std::string(s.matched ? "+" : "-");
+      return std::to_string(std::distance(base, s.first)) + "," + std::to_string(std::distance(base, s.second)) +
+             (s.matched ? "+" : "-");
+   };
+   try {
+      for (std::size_t i = 0; i < m.size(); ++i)
+         out += " " + entry(m[static_cast<int>(i)]);
+      if (!found)
+         return out;
+      out += " prefix " + entry(m.prefix()) + " suffix " + entry(m.suffix());
+      out += " position " + std::to_string(m.position());
+      out += " named " + std::string(m["first"].matched ? "matched" : "unmatched");
+   } catch (const std::logic_error&) {
+      out += " singular";
+   }
+   return out;
+}
+
+} // namespace
+
+// A search the prefix scan answers alone (a whole literal, or a short text
+// without the prefix every match starts with) skips the matcher; the
+// results it leaves must be the matcher's own (run here directly), also
+// when they held an earlier search of another expression (more groups, a
+// name table) or none.  Where it finds a match, text the scan cannot take
+// (a deque) must find the same.
+TEST(LiteralPrefilter, ScannedResultsMatchTheMatchersWhateverTheyHeld)
+{
+   typedef morvik::match_results<const char*> results;
+   const morvik::regex groups("(?<first>a)(b)(c)?");
+   const char* const patterns[] = {"abc", "abc\\b", "(?<first>abc)(d)?", "(?i)abC+", "abc(?=x)"};
+   const char* const texts[] = {"xxabcxx", "xxabxx", "", "abc", "ab", "abcabc", "xABCxAbcc"};
+   const char* const before[] = {"", "ab", "zz"}; // what the results held: nothing, a match, a miss
+   const rc::match_flag_type flag_sets[] = {rc::match_default, rc::match_continuous, rc::match_not_null,
+                                            rc::match_prev_avail, rc::match_perl, rc::match_nosubs};
+   for (const char* pattern : patterns) {
+      const morvik::regex e(pattern);
+      ASSERT_NE(e.get_data().m_prefilter.length, 0) << pattern;
+      for (const char* t : texts) {
+         const std::string text = t;
+         const char* p = text.data();
+         const std::deque<char> deq(text.begin(), text.end());
+         for (const char* b : before) {
+            const std::string held = b;
+            for (rc::match_flag_type f : flag_sets) {
+               const std::string where = std::string(pattern) + " on " + text + " after " + held + " flags " +
+                                         std::to_string(f);
+               results quick, direct;
+               if (!held.empty()) {
+                  morvik::regex_search(held.data(), held.data() + held.size(), quick, groups);
+                  morvik::regex_search(held.data(), held.data() + held.size(), direct, groups);
+               }
+               const bool found = morvik::regex_search(p, p + text.size(), quick, e, f);
+               rd::perl_matcher<const char*, results::allocator_type, morvik::regex::traits_type> matcher(
+                  p, p + text.size(), direct, e, f, p);
+               EXPECT_EQ(found, matcher.find()) << where;
+               EXPECT_EQ(result_state(quick, p, found), result_state(direct, p, found)) << where;
+               morvik::match_results<std::deque<char>::const_iterator> dm;
+               EXPECT_EQ(morvik::regex_search(deq.begin(), deq.end(), dm, e, f), found) << where;
+               if (found) {
+                  EXPECT_EQ(result_state(quick, p), result_state(dm, deq.begin())) << where;
+               }
+            }
+         }
+      }
+   }
+}

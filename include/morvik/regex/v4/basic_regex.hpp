@@ -42,6 +42,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -188,6 +189,29 @@ struct regex_data : public named_subexpressions {
    bool                                           m_single_run = false; // one single-character repeat, then the match
    bool                                           m_starts_at_words = false; // every match starts a word (a leading \b)
    bool                                           m_lazy_dfa_looks_back = false; // and reads the character before
+   const re_detail::re_repeat*                    m_leading_repeat = nullptr; // leading_required_repeat of the program
+   bool                                           m_backtracks_little = false; // a literal prefix and at most one repeat, of one character
+   // Narrow text: the traits' answers for every byte value, asked once at
+   // sealing as the start maps are: whether it is a word character, and
+   // its case-folded form.
+   typedef typename std::conditional<sizeof(charT) == 1, charT, unsigned char>::type byte_char_type;
+   unsigned char                                  m_word_bytes[1 << 8] = {};
+   byte_char_type                                 m_fold_bytes[1 << 8] = {};
+
+   // Fills m_word_bytes and m_fold_bytes, once m_word_mask is known.  The
+   // traits are fixed once the expression is sealed (its start maps hold
+   // their answers already), so the matcher reads these tables instead of
+   // calling the traits for every character it tests.
+   void fill_byte_tables()
+   {
+      if constexpr (sizeof(charT) == 1) {
+         for (unsigned i = 0; i < (1u << 8); ++i) {
+            const charT c = static_cast<charT>(i);
+            m_word_bytes[i] = m_ptraits->isctype(c, m_word_mask) ? 1 : 0;
+            m_fold_bytes[i] = m_ptraits->translate(c, true);
+         }
+      }
+   }
    lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use
    std::ptrdiff_t                                 m_ignored_len = 0; // pattern characters that left no trace (comments, free spacing)
 };

@@ -418,6 +418,7 @@ private:
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
    bool starts_at_words() const;
+   bool at_most_one_char_repeat() const;
    static void plan_first_bytes(literal_prefilter& f, const unsigned char* map, unsigned char mask);
    void plan_u8_prefilter();
    void plan_u8_prefix(literal_prefilter& f) const;
@@ -744,6 +745,7 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_entered_alts.clear();
    create_startmap(m_pdata->m_first_state, m_pdata->m_startmap, &(m_pdata->m_can_be_null), mask_all);
    m_pdata->m_restart_type = get_restart_type(m_pdata->m_first_state);
+   m_pdata->m_leading_repeat = leading_required_repeat(m_pdata->m_first_state);
    probe_leading_repeat(m_pdata->m_first_state);
    plan_prefilter();
    plan_u8_prefilter();
@@ -751,6 +753,35 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
       lazy_dfa_eligible_program(m_pdata->m_first_state, m_pdata->m_has_recursions, m_pdata->m_lazy_dfa_looks_back);
    m_pdata->m_single_run = single_run_program();
    m_pdata->m_starts_at_words = starts_at_words();
+   m_pdata->m_backtracks_little = m_pdata->m_prefilter.length >= 2 && at_most_one_char_repeat();
+   m_pdata->fill_byte_tables();
+}
+
+// Whether the program holds at most one repeat, and that of a single
+// character: an attempt then walks the text once and gives characters
+// back one by one, whatever the text holds.  With a literal prefix to find
+// the starts, the backtracker alone answers a short text for less than
+// the lazy DFA's pass costs to set up.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::at_most_one_char_repeat() const
+{
+   unsigned repeats = 0;
+   for (const re_syntax_base* s = m_pdata->m_first_state; s; s = s->next.p) {
+      switch (s->type) {
+      case syntax_element_rep:
+         return false;
+      case syntax_element_dot_rep:
+      case syntax_element_char_rep:
+      case syntax_element_short_set_rep:
+      case syntax_element_long_set_rep:
+         if (++repeats > 1)
+            return false;
+         break;
+      default:
+         break;
+      }
+   }
+   return true;
 }
 
 // Whether every match starts at the first character of a word: the

@@ -277,19 +277,19 @@ public:
 
    void set_size(size_type n, BidiIterator i, BidiIterator j)
    {
-      value_type v(j);
-      size_type len = m_subs.size();
-      if (len > n + 2) {
-         m_subs.erase(m_subs.begin() + static_cast<difference_type>(n + 2), m_subs.end());
-         std::fill(m_subs.begin(), m_subs.end(), v);
+      const value_type v(j);
+      // Results reused for search after search keep their size: the
+      // entries are only reset then.
+      if (m_subs.size() == n + 2) {
+         for (value_type& s : m_subs)
+            s = v;
       } else {
-         std::fill(m_subs.begin(), m_subs.end(), v);
-         if (n + 2 != len)
-            m_subs.insert(m_subs.end(), n + 2 - len, v);
+         m_subs.assign(n + 2, v);
       }
       m_subs[1].first = i;
       m_last_closed_paren = 0;
-      m_captures.clear();
+      if (!m_captures.empty())
+         m_captures.clear();
    }
 
    void set_base(BidiIterator pos) { m_base = pos; }

@@ -58,6 +58,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -95,7 +96,7 @@ inline bool can_start(charT c, const unsigned char* map, unsigned char mask)
 template <class charT, class traits>
 const unsigned char* search_start_map(const basic_regex<charT, traits>& e, unsigned char& mask, bool& empty)
 {
-   if (const re_repeat* rep = leading_required_repeat(e.get_first_state())) {
+   if (const re_repeat* rep = e.get_data().m_leading_repeat) {
       mask = static_cast<unsigned char>(mask_take);
       empty = (rep->can_be_null & mask_take) != 0;
       return rep->_map;
@@ -375,6 +376,14 @@ struct saved_recursion : public saved_state {
 
 // ------------------------------------------------------------ the matcher
 
+// The rules a search follows when its flags name neither: Perl's for the
+// Perl syntax and for emacs, POSIX's leftmost-longest for the others.
+inline bool perl_rules_by_default(regbase::flag_type re_f)
+{
+   return (re_f & (regbase::main_option_type | regbase::no_perl_ex)) == 0 ||
+          (re_f & (regbase::main_option_type | regbase::emacs_ex)) == (regbase::basic_syntax_group | regbase::emacs_ex);
+}
+
 template <class BidiIterator, class Allocator, class traits>
 class perl_matcher {
 public:
@@ -390,7 +399,7 @@ public:
 
    perl_matcher(BidiIterator first, BidiIterator end, results_type& what, const regex_type& e, match_flag_type f,
                 BidiIterator l_base)
-      : m_result(what), m_temp_match(what.get_allocator()), base(first), last(end), position(first), backstop(l_base), re(e),
+      : m_result(what), base(first), last(end), position(first), backstop(l_base), re(e),
         traits_inst(checked_traits(e)), m_independent(false), next_count(&rep_obj), rep_obj(&next_count)
    {
       construct_init(e, f);
@@ -414,6 +423,14 @@ public:
 
    // Makes every later match() or find() spend the walk's allowance.
    void share_steps(walk_steps* w) { m_walk = w; }
+
+   // No match starts before `p` (a scan said so): the first find() begins
+   // its restart loop there.  Only for expressions that restart anywhere.
+   void start_hint(BidiIterator p)
+   {
+      m_start_hint = p;
+      m_has_start_hint = true;
+   }
 
 private:
    // Blocks beyond the first that may be in use at once in one call.
@@ -497,45 +514,24 @@ private:
    bool match_toggle_case();
    bool match_backstep();
    bool match_assert_backref();
-   // The traits' case translation in the current case mode.  Narrow text
-   // keeps each byte's folded form for the rest of the search, so a
-   // case-insensitive comparison does not call into the C runtime for
-   // every character.
+   // The traits' case translation in the current case mode; narrow text
+   // reads the expression's table of folded bytes.
    char_type fold(char_type c) const
    {
       if constexpr (sizeof(char_type) == 1) {
          if (!icase)
             return traits_inst.translate(c, false);
-         if (!m_fold_ready) {
-            std::memset(m_fold_known, 0, sizeof m_fold_known);
-            m_fold_ready = true;
-         }
-         const unsigned char u = static_cast<unsigned char>(c);
-         if (!m_fold_known[u]) {
-            m_fold_bytes[u] = traits_inst.translate(c, true);
-            m_fold_known[u] = 1;
-         }
-         return m_fold_bytes[u];
+         return re.get_data().m_fold_bytes[static_cast<unsigned char>(c)];
       } else {
          return traits_inst.translate(c, icase);
       }
    }
    bool is_word(BidiIterator p) const
    {
-      if constexpr (sizeof(char_type) == 1) {
-         // The traits' answer, kept for the rest of this search: the word
-         // tests of a search ask about the same few bytes over and over.
-         if (!m_word_bytes_ready) {
-            std::memset(m_word_bytes, -1, sizeof m_word_bytes);
-            m_word_bytes_ready = true;
-         }
-         signed char& known = m_word_bytes[static_cast<unsigned char>(*p)];
-         if (known < 0)
-            known = traits_inst.isctype(*p, m_word_mask) ? 1 : 0;
-         return known != 0;
-      } else {
+      if constexpr (sizeof(char_type) == 1)
+         return re.get_data().m_word_bytes[static_cast<unsigned char>(*p)] != 0;
+      else
          return traits_inst.isctype(*p, m_word_mask);
-      }
    }
    // Whether a comes no later than b, both in [.., last]: a walk, for
    // positions that cannot be subtracted.
@@ -648,7 +644,9 @@ private:
    static const matcher_proc_type s_find_vtable[regbase::restart_count];
 
    results_type&                                  m_result;       // the caller's result
-   results_type                                   m_temp_match;   // scratch result under POSIX rules (a member: no allocation per call)
+   BidiIterator                                   m_start_hint{};  // see start_hint()
+   bool                                           m_has_start_hint = false;
+   std::optional<results_type>                    m_temp_match;   // scratch result under POSIX rules, made only for them
    results_type*                                  m_presult;      // the result being written
    BidiIterator                                   base;           // start of the range
    BidiIterator                                   last;           // end of the range
@@ -670,11 +668,6 @@ private:
    repeater_count<BidiIterator>*                  next_count;     // innermost active repeat counter
    repeater_count<BidiIterator>                   rep_obj;        // bottom of the counter chain
    char_class_type                                m_word_mask;    // class mask of word characters
-   mutable signed char                            m_word_bytes[1 << 8]; // narrow text: is_word by byte, -1 not asked yet
-   mutable bool                                   m_word_bytes_ready = false; // m_word_bytes is set up (on first use)
-   mutable char_type                              m_fold_bytes[1 << 8]; // narrow text: fold() by byte
-   mutable unsigned char                          m_fold_known[1 << 8]; // ... where already asked
-   mutable bool                                   m_fold_ready = false; // m_fold_known is set up (on first use)
    unsigned char                                  match_any_mask; // tested against a dot's mask
    std::vector<recursion_info<results_type> >     recursion_stack; // active recursions
    saved_state*                                   m_stack_base;   // lowest address of the block in use

@@ -57,16 +57,10 @@ void perl_matcher<BidiIterator, Allocator, traits>::construct_init(const regex_t
    m_step_limit_known = false;
    const regbase::flag_type re_f = re.flags();
    icase = (re_f & regbase::icase) != 0;
-   if (0 == (m_match_flags & (regex_constants::match_perl | regex_constants::match_posix))) {
-      if ((re_f & (regbase::main_option_type | regbase::no_perl_ex)) == 0)
-         m_match_flags |= regex_constants::match_perl;
-      else if ((re_f & (regbase::main_option_type | regbase::emacs_ex)) == (regbase::basic_syntax_group | regbase::emacs_ex))
-         m_match_flags |= regex_constants::match_perl;
-      else
-         m_match_flags |= regex_constants::match_posix;
-   }
+   if (0 == (m_match_flags & (regex_constants::match_perl | regex_constants::match_posix)))
+      m_match_flags |= perl_rules_by_default(re_f) ? regex_constants::match_perl : regex_constants::match_posix;
    if (m_match_flags & regex_constants::match_posix) {
-      m_presult = &m_temp_match;
+      m_presult = &m_temp_match.emplace(m_result.get_allocator());
    } else {
       m_presult = &m_result;
    }
@@ -271,6 +265,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       const std::size_t n = marks_to_keep();
       if ((m_match_flags & regex_constants::match_init) == 0) {
          search_base = position = base;
+         if (m_has_start_hint)
+            position = m_start_hint;
          pstate = re.get_first_state();
          m_presult->set_size(n, base, last);
          m_presult->set_base(base);
@@ -342,6 +338,12 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
    if (!d.m_lazy_dfa_eligible || d.m_single_run || (m_match_flags & lazy_dfa_refused_flags) ||
        d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
       return lazy_dfa_gave_up;
+   // Below this many characters, an expression that backtracks little
+   // is answered by the backtracker alone for less than the pass costs.
+   if constexpr (is_random_access<BidiIterator>::value) {
+      if (d.m_backtracks_little && last - position < 256)
+         return lazy_dfa_gave_up;
+   }
    const bool whole = (m_match_flags & regex_constants::match_all) != 0;
    const bool anchored = from_start || lazy_dfa_one_start(re, m_match_flags);
    unsigned char mask = 0;
@@ -383,6 +385,63 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
    if (r == lazy_dfa_match && !anchored)
       position = earliest;
    return r;
+}
+
+// Searches over contiguous narrow text under Perl rules that the prefix
+// scan answers without a matcher, whose set-up costs more than the scan of
+// a short text: an expression that is one literal and nothing else (where
+// the scan hits is the match), and a short text where no match can start
+// since the prefix every match starts with does not occur.  The results
+// end as the matcher leaves them on those paths (find_imp, then
+// whole_literal_find, or a restart loop that finds no candidate).
+// Answers -1 where the matcher must run; `candidate` is then where the
+// scan found the first place a match may start, when the matcher can
+// begin its search there (else first).
+template <class BidiIterator, class Allocator, class charT, class traits>
+int literal_scan_search(BidiIterator first, BidiIterator last, match_results<BidiIterator, Allocator>& m,
+                        const basic_regex<charT, traits>& e, regex_constants::match_flag_type flags,
+                        BidiIterator& candidate)
+{
+   candidate = first;
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      constexpr regex_constants::match_flag_type other_paths =
+         regex_constants::match_partial | regex_constants::match_extra | regex_constants::match_all |
+         regex_constants::match_init | regex_constants::match_posix;
+      // Past this many bytes the matcher's own scan is the one pass over
+      // the text, and a second one would cost more than the set-up saved.
+      constexpr std::ptrdiff_t short_text = 256;
+      if (e.empty())
+         return -1;
+      const regex_data<charT, traits>& d = e.get_data();
+      const literal_prefilter& f = d.m_prefilter;
+      if (!f.length || (flags & other_paths) || (!f.whole && last - first >= short_text) ||
+          (!(flags & regex_constants::match_perl) && !perl_rules_by_default(d.m_flags)))
+         return -1;
+      const unsigned char* p = contiguous_chars<BidiIterator>::address(first);
+      const unsigned char* end =
+         f.whole && (flags & regex_constants::match_continuous) ? p + f.length : p + (last - first);
+      const unsigned char* hit = last - first < f.length ? end : scan_prefix(p, end, f);
+      if (hit != end && !f.whole) {
+         if (d.m_restart_type == regbase::restart_any && !(flags & regex_constants::match_continuous))
+            candidate = first + (hit - p);
+         return -1;
+      }
+      const bool all_groups = !(flags & regex_constants::match_nosubs) || d.m_reads_captures;
+      m.set_size(all_groups ? d.m_mark_count : 1u, first, last);
+      m.set_base(first);
+      if (!m.holds_named_subs(&d))
+         m.set_named_subs(e.get_named_subs());
+      if (hit == end)
+         return 0;
+      const BidiIterator at = first + (hit - p);
+      m.set_first(at);
+      m.set_second(at + f.length);
+      return 1;
+   } else {
+      (void)first, (void)last, (void)m, (void)e, (void)flags;
+      candidate = first;
+      return -1;
+   }
 }
 
 // An expression that is one literal and nothing else, over contiguous

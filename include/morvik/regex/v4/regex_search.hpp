@@ -31,7 +31,13 @@ bool regex_search(BidiIterator first, BidiIterator last, match_results<BidiItera
    re_detail::require_range(base, first, "morvik::regex_search: the base lies after the start of the text");
    if (e.flags() & regex_constants::failbit)
       return false;
+   BidiIterator candidate;
+   const int scanned = re_detail::literal_scan_search(first, last, m, e, flags, candidate);
+   if (scanned >= 0)
+      return scanned != 0;
    re_detail::perl_matcher<BidiIterator, Allocator, traits> matcher(first, last, m, e, flags, base);
+   if (candidate != first)
+      matcher.start_hint(candidate);
    return matcher.find();
 }
 
