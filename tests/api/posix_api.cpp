@@ -227,11 +227,13 @@ TYPED_TEST(CApi, SearchLimitIsAnUnknownError)
 {
    // (a|aa)*c is decided by the lazy DFA; an empty alternative keeps the
    // search on the backtracker, which gives up.
+   // The c occurs, out of reach, so that the required literal does not
+   // end the search.
    ASSERT_EQ(this->compile("(a|aa|)*c", REG_EXTENDED), 0);
-   EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
+   EXPECT_EQ(this->exec(std::string(60, 'a') + "!c"), "rc 21");
    EXPECT_TRUE(this->array_untouched());
    ASSERT_EQ(this->compile("(a|aa|)*c", REG_PERL), 0);
-   EXPECT_EQ(this->exec(std::string(60, 'a')), "rc 21");
+   EXPECT_EQ(this->exec(std::string(60, 'a') + "!c"), "rc 21");
    EXPECT_TRUE(this->array_untouched());
 }
 

@@ -28,6 +28,10 @@ struct pathological_case {
    morvik::regex_constants::syntax_option_type  options; // syntax options
    std::string                                  text;    // the text to search
    std::string                                  expected; // "error N", "limit", "match", "no match"; "" for any
+   // Where wide text ends otherwise: narrow text alone is scanned for the
+   // literal every match holds, whose absence ends a search that would
+   // reach the limit.  "" for the same as narrow.
+   std::string                                  wide_expected = "";
 };
 
 inline std::string repeated(const std::string& s, std::size_t n)
@@ -61,22 +65,23 @@ inline std::vector<pathological_case> pathological_cases()
    const std::string a300(300, 'a');
    return {
       // Nested quantifiers: exponential paths over a text that never matches.
-      {"nested star", "(a*)*b", perl, a30, "limit"},
+      {"nested star", "(a*)*b", perl, a30, "no match", "limit"},
+      {"nested star, b out of reach", "(a*)*b", perl, a30 + "!b", "limit"},
       {"nested plus", "(a+)+b", perl, a30, "no match"},
-      {"triple nesting", "((a*)*)*b", perl, a30, "limit"},
+      {"triple nesting", "((a*)*)*b", perl, a30 + "!b", "limit"},
       {"ambiguous alternation", "(a|a)*b", perl, a30, "no match"},
       {"overlapping alternation", "(a|aa)+$", perl, a30 + "!", "no match"},
-      {"nested dot", "(.*)*x", perl, a300, "limit"},
+      {"nested dot", "(.*)*x", perl, a300, "no match", "limit"},
       {"classic", "(x+x+)+y", perl, std::string(40, 'x'), "no match"},
-      {"nested bounded", "((a{0,30}){0,30}){0,30}b", perl, a30, "limit"},
-      {"nested star posix", "(a*)*b", ere, a30, "limit"},
+      {"nested bounded", "((a{0,30}){0,30}){0,30}b", perl, a30 + "!b", "limit"},
+      {"nested star posix", "(a*)*b", ere, a30 + "!b", "limit"},
       {"nested plus posix", "(a+)+b", ere, a30, "no match"},
-      {"nested basic", "\\(a*\\)*b", bre, a30, "limit"},
-      {"back-references", "(a*)\\1\\1\\1\\1b", perl, a300, "limit"},
-      {"back-reference repeat", "(.*)\\1*x", perl, a300, "limit"},
+      {"nested basic", "\\(a*\\)*b", bre, a30 + "!b", "limit"},
+      {"back-references", "(a*)\\1\\1\\1\\1b", perl, a300 + "!b", "limit"},
+      {"back-reference repeat", "(.*)\\1*x", perl, a300, "no match", "limit"},
       {"many optional", repeated("a?", 40) + repeated("a", 40), perl, std::string(40, 'a'), "limit"},
       {"many optional posix", repeated("a?", 40) + repeated("a", 40), ere, std::string(40, 'a'), "limit"},
-      {"lazy nested", "(a*?)*?b", perl, a30, "limit"},
+      {"lazy nested", "(a*?)*?b", perl, a30 + "!b", "limit"},
       {"possessive nested", "(a*+)*b", perl, a30, "no match"},
       // Deep nesting, at the limit and past it.
       {"nesting 499", repeated("(", 499) + "a" + repeated(")", 499), perl, "a", "match"},
@@ -86,7 +91,7 @@ inline std::vector<pathological_case> pathological_cases()
       {"unclosed 20000", repeated("(", 20000), perl, "a", "error 15"},
       {"closers 20000", repeated(")", 20000), perl, "a", "error 8"},
       {"nested repeats 400", repeated("(", 400) + "a" + repeated(")*", 400), perl, a30, "limit"},
-      {"nested repeats posix", repeated("(", 400) + "a" + repeated(")*", 400) + "b", ere, a30, "limit"},
+      {"nested repeats posix", repeated("(", 400) + "a" + repeated(")*", 400) + "b", ere, a30 + "!b", "limit"},
       {"nesting basic", repeated("\\(", 600) + "a" + repeated("\\)", 600), bre, "a", "error 15"},
       {"nested non-capturing", repeated("(?:", 600) + "a" + repeated(")", 600), perl, "a", ""},
       {"nested look-ahead", repeated("(?=", 600) + "a" + repeated(")", 600), perl, "a", ""},

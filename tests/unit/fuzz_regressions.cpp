@@ -57,7 +57,7 @@ TEST_P(Pathological, EndsCleanlyNarrowAndWide)
    const morvik_test::pathological_case& c = GetParam();
    const std::string narrow = outcome(c.pattern, c.options, c.text);
    const std::string wide = outcome(widen(c.pattern), c.options, widen(c.text));
-   EXPECT_EQ(narrow, wide);
+   EXPECT_EQ(wide, c.wide_expected.empty() ? narrow : c.wide_expected);
    if (!c.expected.empty()) {
       EXPECT_EQ(narrow, c.expected);
    }

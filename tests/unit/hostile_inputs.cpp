@@ -125,7 +125,7 @@ std::vector<hostile> cases()
       {"free-spacing padding", way::search, "(a+)+" + std::string(1390, ' ') + "$", perl | rc::mod_x, a1000 + "!",
        "limit"},
       // Characters a back-reference compares were not counted.
-      {"back-reference runs", way::search, "(a*)\\1*b", perl, a100000, "limit"},
+      {"back-reference runs", way::search, "(a*)\\1*b", perl, a100000 + "!b", "limit"},
       {"back-reference runs that match", way::search, "(a*)\\1*b", perl, a1000 + "b", "match"},
       // One allowance per search let a walk of N searches take N times it.
       {"walk: iterator", way::iterate, "a*a*b|a", perl, a4000, "limit"},

@@ -687,3 +687,38 @@ TEST(LiteralPrefilter, ScannedResultsMatchTheMatchersWhateverTheyHeld)
       }
    }
 }
+
+// A text that lacks the literal every match holds has no match: narrow
+// contiguous text is answered so at once, where the backtracker alone
+// would give up at its limit.  With the literal present but out of reach
+// the backtracker still runs, and still gives up; a partial match need not
+// hold the whole literal, so it keeps the backtracker too.
+TEST(LiteralPrefilter, AnAbsentRequiredLiteralEndsTheSearch)
+{
+   struct case_t {
+      const char* pattern;
+      const char* required;
+   };
+   const case_t cases[] = {{"(a*)*b", "b"}, {"(a|aa|)*cd", "cd"}, {"(a*)\\1*(?=a)*xyz", "xyz"}};
+   const std::string a = std::string(300, 'a');
+   for (const case_t& c : cases) {
+      const morvik::regex e(c.pattern);
+      const rd::literal_prefilter& must = e.get_data().m_required;
+      ASSERT_EQ(std::string(must.lo, must.lo + must.length), c.required) << c.pattern;
+      morvik::smatch m;
+      bool found = true;
+      EXPECT_NO_THROW(found = morvik::regex_search(a, m, e)) << c.pattern;
+      EXPECT_FALSE(found) << c.pattern;
+      EXPECT_EQ(m.size(), e.mark_count()) << c.pattern;
+      const std::string out_of_reach = a + "!" + c.required;
+      EXPECT_THROW(morvik::regex_search(out_of_reach, m, e), std::runtime_error) << c.pattern;
+      // A partial match at the end, or the limit: never the shortcut's "no".
+      bool partial_or_limit = false;
+      try {
+         partial_or_limit = morvik::regex_search(a, m, e, rc::match_partial);
+      } catch (const std::runtime_error&) {
+         partial_or_limit = true;
+      }
+      EXPECT_TRUE(partial_or_limit) << c.pattern;
+   }
+}

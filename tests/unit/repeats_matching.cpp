@@ -20,6 +20,7 @@
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -283,7 +284,9 @@ TEST(RepeatLimits, RunawayBacktrackingRaisesTheComplexityError)
          const morvik::regex e(p);
          // The lazy DFA would answer "no match": this is the backtracker's limit.
          morvik::re_detail::lazy_dfa_disable(e, true);
-         const std::string text(n, c);
+         // The final letter occurs, out of reach: the required literal
+         // does not end the search.
+         const std::string text = std::string(n, c) + "!" + p[std::strlen(p) - 1];
          EXPECT_EQ(runtime_error_of([&] {
                       morvik::smatch m;
                       morvik::regex_search(text, m, e);

@@ -197,18 +197,22 @@ struct regex_data : public named_subexpressions {
    typedef typename std::conditional<sizeof(charT) == 1, charT, unsigned char>::type byte_char_type;
    unsigned char                                  m_word_bytes[1 << 8] = {};
    byte_char_type                                 m_fold_bytes[1 << 8] = {};
+   bool                                           m_plain_bytes = false; // translation outside icase changes no byte
 
-   // Fills m_word_bytes and m_fold_bytes, once m_word_mask is known.  The
+   // Fills m_word_bytes, m_fold_bytes and m_plain_bytes, once m_word_mask
+   // is known.  The
    // traits are fixed once the expression is sealed (its start maps hold
    // their answers already), so the matcher reads these tables instead of
    // calling the traits for every character it tests.
    void fill_byte_tables()
    {
       if constexpr (sizeof(charT) == 1) {
+         m_plain_bytes = true;
          for (unsigned i = 0; i < (1u << 8); ++i) {
             const charT c = static_cast<charT>(i);
             m_word_bytes[i] = m_ptraits->isctype(c, m_word_mask) ? 1 : 0;
             m_fold_bytes[i] = m_ptraits->translate(c, true);
+            m_plain_bytes = m_plain_bytes && m_ptraits->translate(c, false) == c;
          }
       }
    }

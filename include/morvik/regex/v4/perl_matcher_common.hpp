@@ -309,6 +309,8 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
          icase = outer_icase;
          return found;
       }
+      if (!required_literal_occurs())
+         return false;
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
       if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
@@ -323,6 +325,26 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
    } catch (...) {
       unwind_all();
       throw;
+   }
+}
+
+// Whether the literal every match holds (regex_data::m_required) occurs
+// from `position` on; true where that is not known or not asked.  A
+// literal prefix's scan answers the same question as it goes, and a
+// partial match need not hold the whole literal.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::required_literal_occurs() const
+{
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      const regex_data<char_type, traits>& d = re.get_data();
+      if (!d.m_required.length || d.m_prefilter.length || (m_match_flags & regex_constants::match_partial) ||
+          position == last)
+         return true;
+      const unsigned char* p = contiguous_chars<BidiIterator>::address(position);
+      const unsigned char* e = p + (last - position);
+      return scan_prefix(p, e, d.m_required) != e;
+   } else {
+      return true;
    }
 }
 
@@ -767,6 +789,18 @@ bool perl_matcher<BidiIterator, Allocator, traits>::match_literal()
    const char_type* what =
       reinterpret_cast<const char_type*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
    const std::uint32_t len = lit->length;
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      // Bytes the traits leave as they are compare as memory.  A text that
+      // ends inside the run takes the loop, which leaves the position at
+      // the end for the partial-match test.
+      if (!icase && re.get_data().m_plain_bytes && last - position >= static_cast<std::ptrdiff_t>(len)) {
+         if (std::memcmp(contiguous_chars<BidiIterator>::address(position), what, len) != 0)
+            return false;
+         position += static_cast<std::ptrdiff_t>(len);
+         pstate = pstate->next.p;
+         return true;
+      }
+   }
    for (std::uint32_t i = 0; i < len; ++i, ++position) {
       if ((position == last) || (fold(*position) != what[i]))
          return false;
