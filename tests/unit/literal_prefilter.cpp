@@ -722,3 +722,36 @@ TEST(LiteralPrefilter, AnAbsentRequiredLiteralEndsTheSearch)
       EXPECT_TRUE(partial_or_limit) << c.pattern;
    }
 }
+
+// An expression that starts with a look-behind of one literal is searched
+// from the occurrences of that literal (m_behind), which may lie before the
+// search's first character, back to the base: the same matches as text the
+// scan cannot take.
+TEST(LiteralPrefilter, LookBehindLiteralSearchesAgreeWithTheUnfilteredPath)
+{
+   random_source r(23);
+   static const char* const behinds[] = {"a", "ab", "b a", "aB", "\\.", "abcab"};
+   static const char* const rests[] = {"[a-c]\\w*", "\\w+?", ".", "(a|b)c", "[^ ]+", "\\d*[ab]", "[A-C]{2}"};
+   static const char* const heads[] = {"", "(", "(?i)", "(?:"};
+   const rc::match_flag_type flag_sets[] = {rc::match_default, rc::match_prev_avail, rc::match_not_bol,
+                                            rc::match_continuous, rc::match_posix, rc::match_partial};
+   int planned = 0;
+   for (int round = 0; round < 600; ++round) {
+      const std::string head = heads[r.below(4)];
+      std::string pattern = head + "(?<=" + behinds[r.below(6)] + ")" + rests[r.below(7)];
+      if (head == "(" || head == "(?:")
+         pattern += ")";
+      const morvik::regex e(pattern);
+      planned += e.get_data().m_behind.length != 0;
+      for (int t = 0; t < 6; ++t) {
+         const std::string text = random_text(r, 20 + r.below(150), "abcABa b.9\n");
+         const std::size_t from = r.below(static_cast<unsigned>(text.size()) + 1);
+         rc::match_flag_type f = flag_sets[r.below(sizeof(flag_sets) / sizeof(flag_sets[0]))];
+         if (from == 0)
+            f &= ~static_cast<rc::match_flag_type>(rc::match_prev_avail);
+         ASSERT_EQ(via_pointers(text, from, e, f), via_deque(text, from, e, f))
+            << "/" << pattern << "/ on \"" << text << "\" from " << from << " flags " << f;
+      }
+   }
+   EXPECT_GT(planned, 400);
+}

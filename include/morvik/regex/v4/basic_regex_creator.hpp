@@ -414,6 +414,7 @@ private:
    template <class Take>
    void walk_prefix_literals(Take take) const;
    void plan_required(literal_prefilter& f) const;
+   void plan_behind(literal_prefilter& f) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
@@ -1554,6 +1555,9 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    plan_prefix(f);
    m_pdata->m_required = literal_prefilter();
    plan_required(m_pdata->m_required);
+   m_pdata->m_behind = literal_prefilter();
+   if (!f.length)
+      plan_behind(m_pdata->m_behind);
    // The same map the search loop takes (search_start_map): a leading
    // repeat that must run once gives its body's map.
    if (const re_repeat* rep = leading_required_repeat(m_pdata->m_first_state)) {
@@ -1562,6 +1566,44 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    } else {
       plan_first_bytes(f, m_pdata->m_startmap, static_cast<unsigned char>(mask_any));
    }
+}
+
+// An expression that starts (past group opens) with a look-behind whose
+// body is one literal run, such as (?<=Mr\. )[A-Z]\w+: every match starts
+// right after those bytes, so the search can scan for them instead of
+// trying every position its start map admits.  Not for expressions that
+// recurse or can match the empty string (the end of the text is then a
+// candidate no scan finds).
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_behind(literal_prefilter& f) const
+{
+   if (m_pdata->m_has_recursions || m_pdata->m_can_be_null)
+      return;
+   const re_syntax_base* s = m_pdata->m_first_state;
+   while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
+      s = s->next.p;
+   if (!s || s->type != syntax_element_startmark ||
+       static_cast<const re_brace*>(s)->index != group_assert_positive)
+      return;
+   const bool l_icase = static_cast<const re_brace*>(s)->icase;
+   const re_syntax_base* step = s->next.p ? s->next.p->next.p : nullptr; // past the jump
+   if (!step || step->type != syntax_element_backstep)
+      return;
+   const re_syntax_base* lit = step->next.p;
+   if (!lit || lit->type != syntax_element_literal || !lit->next.p ||
+       lit->next.p->type != syntax_element_endmark ||
+       static_cast<const re_brace*>(lit->next.p)->index != group_assert_positive)
+      return;
+   const std::uint32_t len = static_cast<const re_literal*>(lit)->length;
+   if (len == 0 || len > literal_prefilter::max_length ||
+       static_cast<std::uint32_t>(static_cast<const re_brace*>(step)->index) != len)
+      return;
+   const charT* what = reinterpret_cast<const charT*>(reinterpret_cast<const char*>(lit) + sizeof(re_literal));
+   for (std::uint32_t i = 0; i < len; ++i)
+      if (!literal_bytes(what[i], l_icase, f.lo[i], f.hi[i]))
+         return;
+   f.length = static_cast<std::uint8_t>(len);
+   plan_prefix_scan(f);
 }
 
 template <class charT, class traits>

@@ -471,6 +471,7 @@ private:
    struct steps_guard;
    lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
    bool required_literal_occurs() const;
+   bool find_after_behind(const unsigned char* _map, unsigned char mask);
    bool literal_fits(const re_literal* lit) const;
    bool whole_literal_serves() const;
    bool whole_literal_find(bool at_position_only, bool whole_text);

@@ -620,6 +620,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
    const prefilter_scan scan = choose_scan(filter, mask);
    if (re.get_data().m_starts_at_words)
       return find_word_starts(_map, mask);
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      // The look-behind's literal is rarer than a set of first bytes.
+      if (scan != scan_literal_prefix && re.get_data().m_behind.length &&
+          !(m_match_flags & regex_constants::match_partial) && start_scanner<BidiIterator>::worth_it(position, last))
+         return find_after_behind(_map, mask);
+   }
    for (;;) {
       if (scan != scan_none) {
          // Narrow contiguous text: vector scans jump to the candidates;
@@ -644,6 +650,36 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
       if (position == last)
          return false;
       ++position;
+   }
+}
+
+// For an expression that starts with a look-behind of one literal run
+// (regex_data's m_behind): the candidates are the positions right after
+// each occurrence of those bytes, which the look-behind may read back to
+// the backstop; the map still decides.  The expression cannot match the
+// empty string, so the end of the text is no candidate.
+template <class BidiIterator, class Allocator, class traits>
+bool perl_matcher<BidiIterator, Allocator, traits>::find_after_behind(const unsigned char* _map, unsigned char mask)
+{
+   if constexpr (contiguous_chars<BidiIterator>::value) {
+      const literal_prefilter& behind = re.get_data().m_behind;
+      const std::ptrdiff_t width = behind.length;
+      while (position != last) {
+         const BidiIterator from = position - backstop >= width ? position - width : backstop;
+         const unsigned char* p = contiguous_chars<BidiIterator>::address(from);
+         const unsigned char* e = p + (last - from);
+         const unsigned char* hit = scan_prefix(p, e, behind);
+         if (hit == e || last - from - (hit - p) <= width)
+            return false;
+         position = from + (hit - p) + width;
+         if (can_start(*position, _map, mask) && match_prefix())
+            return true;
+         ++position;
+      }
+      return false;
+   } else {
+      (void)_map, (void)mask;
+      return false;
    }
 }
 
