@@ -89,8 +89,8 @@ __attribute__((target("ssse3"))) const unsigned char* set_ssse3(const unsigned c
       }
       unsigned lanes = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, zero))) & 0xFFFFu;
       if (lanes) {
-         alignas(16) unsigned char bits[16];
-         _mm_store_si128(reinterpret_cast<__m128i*>(bits), m);
+         unsigned char bits[16];
+         _mm_storeu_si128(reinterpret_cast<__m128i*>(bits), m);
          for (; lanes; lanes &= lanes - 1) {
             const unsigned k = lowest_bit(lanes);
             if (verify(p + k, last, s, bits[k]))
@@ -125,8 +125,10 @@ __attribute__((target("avx2"))) const unsigned char* set_avx2(const unsigned cha
       }
       unsigned lanes = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero)));
       if (lanes) {
-         alignas(32) unsigned char bits[32];
-         _mm256_store_si256(reinterpret_cast<__m256i*>(bits), m);
+         // An unaligned store: 32-bit Windows builds do not promise the
+         // stack a 32-byte alignment.
+         unsigned char bits[32];
+         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bits), m);
          for (; lanes; lanes &= lanes - 1) {
             const unsigned k = lowest_bit(lanes);
             if (verify(p + k, last, s, bits[k])) {

@@ -414,9 +414,16 @@ private:
    template <class Take>
    void walk_prefix_literals(Take take) const;
    void plan_required(literal_prefilter& f) const;
+   // For each byte value t, the bytes that translate to t in one case mode
+   // (literal_bytes for every character at once).
+   struct byte_sources {
+      bool          built = false;
+      unsigned char count[1 << 8] = {};
+      unsigned char bytes[1 << 8][2] = {};
+   };
    void plan_literal_set();
    bool collect_set_literals(const re_syntax_base* s, bool l_icase, literal_set& set, unsigned depth,
-                             unsigned& steps) const;
+                             unsigned& steps, byte_sources* sources) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
@@ -1774,7 +1781,9 @@ void basic_regex_creator<charT, traits>::plan_literal_set()
    if (m_pdata->m_prefilter.length || m_pdata->m_has_recursions)
       return;
    unsigned steps = 0;
-   if (!collect_set_literals(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, set, 0, steps)) {
+   byte_sources sources[2];
+   if (!collect_set_literals(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, set, 0, steps,
+                             sources)) {
       set = literal_set();
       return;
    }
@@ -1790,14 +1799,36 @@ void basic_regex_creator<charT, traits>::plan_literal_set()
 // over what walk_prefix_literals passes over and following the jump that
 // ends a branch; at an alternative met before any byte both ways are
 // followed.  False when some path starts with anything else (or with
-// nothing), or the set overflows.
+// nothing), or the set overflows.  Narrow programs only: `sources` (one
+// per case mode, built on first use) answer literal_bytes by a lookup,
+// where asking the traits about every byte for every character would
+// make up much of a compile.
 template <class charT, class traits>
 bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_base* s, bool l_icase,
                                                               literal_set& set, unsigned depth,
-                                                              unsigned& steps) const
+                                                              unsigned& steps, byte_sources* sources) const
 {
    unsigned char lo[literal_set::max_length], hi[literal_set::max_length];
    unsigned n = 0;
+   const auto bytes_of = [&](charT c) {
+      byte_sources& b = sources[l_icase ? 1 : 0];
+      if (!b.built) {
+         b.built = true;
+         for (unsigned i = 0; i < (1u << 8); ++i) {
+            const unsigned t = static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase));
+            if (b.count[t] < 2)
+               b.bytes[t][b.count[t]] = static_cast<unsigned char>(i);
+            if (b.count[t] < 3)
+               ++b.count[t];
+         }
+      }
+      const unsigned t = static_cast<unsigned char>(c);
+      if (b.count[t] == 0 || b.count[t] > 2)
+         return false;
+      lo[n] = b.bytes[t][0];
+      hi[n] = b.bytes[t][b.count[t] - 1];
+      return true;
+   };
    // The steps bound a walk over many branches; stopping early leaves a
    // shorter literal, still one the path starts with.
    while (s && ++steps < 4096) {
@@ -1838,7 +1869,7 @@ bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_ba
          const re_literal* lit = static_cast<const re_literal*>(s);
          const charT* what = reinterpret_cast<const charT*>(lit + 1);
          for (std::uint32_t k = 0; k < lit->length; ++k) {
-            if (!literal_bytes(what[k], l_icase, lo[n], hi[n]))
+            if (!bytes_of(what[k]))
                return n && add_set_literal(set, lo, hi, n);
             if (++n == literal_set::max_length)
                return add_set_literal(set, lo, hi, n);
@@ -1849,7 +1880,7 @@ bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_ba
       case syntax_element_alt:
          if (n || depth >= 16)
             break;
-         if (!collect_set_literals(static_cast<const re_alt*>(s)->next.p, l_icase, set, depth + 1, steps))
+         if (!collect_set_literals(static_cast<const re_alt*>(s)->next.p, l_icase, set, depth + 1, steps, sources))
             return false;
          s = static_cast<const re_alt*>(s)->alt.p;
          continue;
