@@ -220,6 +220,8 @@ TEST(LiteralSetScan, WhatSealingLearns)
       {"a1|a2|a3|a4|a5|a6|a7|a8", rc::perl, "a1|a2|a3|a4|a5|a6|a7|a8"},
       {"a1|a2|a3|a4|a5|a6|a7|a8|a9", rc::perl, ""}, // more than eight
       {"ab|c", rc::perl, ""},                         // a one-byte fingerprint
+      {"Holmes|Hudson", rc::perl, ""},                // one first byte: memchr
+      {"holmes|hudson", rc::perl, "holmes|hudson"},   // unless text is full of it
       {"ab|", rc::perl, ""},                          // an empty branch
       {"ab|c*d", rc::perl, ""},
       {"ab|[cd]e", rc::perl, ""},

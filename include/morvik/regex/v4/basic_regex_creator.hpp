@@ -1768,11 +1768,13 @@ void basic_regex_creator<charT, traits>::plan_required(literal_prefilter& f) con
 // prefix (plan_prefix found none): the leading alternation's branches,
 // each giving its leading literal run.  Kept only when every literal has
 // two bytes or more (a one-byte fingerprint finds no fewer candidates than
-// the first-byte scans, which need no verification), and then scanned for
-// in place of the byte scans: each of their hits costs an attempt or a
-// DFA restart, where the set's candidates are verified inside the scan
-// and a two- or three-byte fingerprint lets far fewer through.  Expressions
-// that recurse are left alone, as for the prefix.
+// the first-byte scans, which need no verification) and the matches do
+// not all start with one byte other than a space or a lower-case letter,
+// and then scanned for in place of the byte scans: each of their hits
+// costs an attempt or a DFA restart, where the set's candidates are
+// verified inside the scan and a two- or three-byte fingerprint lets far
+// fewer through.  Expressions that recurse are left alone, as for the
+// prefix.
 template <class charT, class traits>
 void basic_regex_creator<charT, traits>::plan_literal_set()
 {
@@ -1788,7 +1790,11 @@ void basic_regex_creator<charT, traits>::plan_literal_set()
       return;
    }
    plan_literal_set_scan(set);
-   if (set.width < 2) {
+   // One first byte that few text bytes equal is found by memchr, faster
+   // than any fingerprint while its hits are few.
+   const literal_prefilter& f = m_pdata->m_prefilter;
+   const bool rare_byte = f.set_size == 1 && f.first[0] != ' ' && !(f.first[0] >= 'a' && f.first[0] <= 'z');
+   if (set.width < 2 || rare_byte) {
       set = literal_set();
       return;
    }
