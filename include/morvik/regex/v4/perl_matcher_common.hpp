@@ -608,9 +608,9 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_word_starts(const unsig
    }
 }
 
-// A literal prefix or set is not used under match_partial: a partial match
-// may begin with only part of one at the end of the text.  The byte set is
-// the map's own, so it stands in for the loop whatever the flags.
+// A literal prefix is not used under match_partial: a partial match may
+// begin with only part of it at the end of the text.  The byte set is the
+// map's own, so it stands in for the loop whatever the flags.
 template <class BidiIterator, class Allocator, class traits>
 prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const literal_prefilter& f,
                                                                          unsigned char mask) const
@@ -619,7 +619,7 @@ prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const 
       return scan_none;
    if (f.length && !(m_match_flags & regex_constants::match_partial))
       return scan_literal_prefix;
-   if (f.literals && !(m_match_flags & regex_constants::match_partial))
+   if (f.literals && !(m_match_flags & regex_constants::match_partial)) // the same holds for a set
       return scan_set_literals;
    if (f.set_size && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
       return scan_first_bytes;
