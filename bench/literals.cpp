@@ -1,7 +1,7 @@
 // Literal searches over a whole text, counting every match (search, then
 // search again from the end of each match): literals found and never
-// found, case-insensitive ones, small first-byte sets, and patterns the
-// prefilters do not describe, for comparison.  Also the cost of one call
+// found, case-insensitive ones, small first-byte sets, alternations of
+// literals, and patterns the prefilters do not describe, for comparison.  Also the cost of one call
 // on a short text, hit and miss.
 #include <morvik/regex.hpp>
 
@@ -75,6 +75,12 @@ MORVIK_LITERAL_BENCH(subtitles_literal, "opensubtitles-en-sampled.txt", "Sherloc
 MORVIK_LITERAL_BENCH(first_bytes_xyz, "sherlock.txt", "[XYZ][a-z]+", morvik::regex::perl);
 MORVIK_LITERAL_BENCH(word_then_literal, "sherlock.txt", "\\bWatson\\b", morvik::regex::perl);
 MORVIK_LITERAL_BENCH(names_alternation, "sherlock.txt", "Sherlock|Watson|Lestrade", morvik::regex::perl);
+// Alternations the literal-set scan serves, and one it leaves to memchr
+// (one first byte that text holds few of).
+MORVIK_LITERAL_BENCH(icase_names_alternation, "sherlock.txt", "(?i)sherlock|watson|lestrade", morvik::regex::perl);
+MORVIK_LITERAL_BENCH(common_words_alternation, "sherlock.txt", "the|and|of", morvik::regex::perl);
+MORVIK_LITERAL_BENCH(never_alternation, "sherlock.txt", "zqj|xqv|jqz", morvik::regex::perl);
+MORVIK_LITERAL_BENCH(one_first_byte_alternation, "sherlock.txt", "Holmes|Hudson", morvik::regex::perl);
 MORVIK_LITERAL_BENCH(line_start, "sherlock.txt", "^Holmes", morvik::regex::perl);
 
 void BM_call_hit(benchmark::State& s) { one_call(s, "b", "abc"); }

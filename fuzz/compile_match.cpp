@@ -12,7 +12,9 @@
  * Narrow searches over contiguous text jump to literal candidates with
  * vector scans; the same search through a deque's iterators, which cannot
  * be scanned, takes the start-map loop, and both must give the same answer
- * down to every group.
+ * down to every group.  Alternations of literals, rare among arbitrary
+ * patterns, are also made from pieces of the text (the pattern's bytes
+ * pick them) and compared in the same way.
  *
  * A compile error, a matcher limit (runtime_error) and a usage error the
  * flags provoke (logic_error) are all clean outcomes.  What must not happen:
@@ -30,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -136,6 +139,46 @@ void compare_single_run(const Regex& e, const std::vector<char>& pattern, const 
       morvik_fuzz::finding("single run differs from the same repeat in a group");
 }
 
+// An alternation of two to eight pieces of the text, each byte written as
+// \xHH, under the input's case option; a head the literal-set walk passes
+// over, or a group around a branch, as the first byte says.
+template <class Regex>
+void compare_literal_set(const std::vector<char>& pattern, const std::vector<char>& text, std::size_t start,
+                         rc::match_flag_type flags, rc::syntax_option_type options)
+{
+   if (text.size() < 2 || pattern.size() < 2)
+      return;
+   static const char* const heads[] = {"", "\\b", "(?i)", "(", "(?=[^\\n])", "(?:", "^"};
+   static const char digits[] = "0123456789abcdef";
+   const unsigned char control = static_cast<unsigned char>(pattern[0]);
+   const unsigned count = 2 + control % 7;
+   std::string p;
+   for (unsigned i = 0; i < count; ++i) {
+      const unsigned char b = static_cast<unsigned char>(pattern[1 + i % (pattern.size() - 1)]);
+      const std::size_t from = (static_cast<std::size_t>(b) * 7 + i) % text.size();
+      const std::size_t length = 1 + (b >> 5) + (i & 1);
+      if (i)
+         p += '|';
+      const char* head = heads[(control / 7 + i) % (sizeof(heads) / sizeof(heads[0]))];
+      p += head;
+      for (std::size_t k = from; k < text.size() && k < from + length; ++k) {
+         const unsigned char c = static_cast<unsigned char>(text[k]);
+         p += "\\x";
+         p += digits[c >> 4];
+         p += digits[c & 15u];
+      }
+      if (std::strcmp(head, "(") == 0 || std::strcmp(head, "(?:") == 0)
+         p += ')';
+   }
+   Regex e;
+   try {
+      e.assign(p.data(), p.data() + p.size(), rc::perl | (options & rc::icase));
+   } catch (const morvik::regex_error&) {
+      return;
+   }
+   compare_scanned(e, text, start, flags);
+}
+
 template <class Regex>
 void compare_paths(const Regex&, const std::vector<wchar_t>&, const std::vector<wchar_t>&, std::size_t,
                    rc::match_flag_type)
@@ -147,6 +190,7 @@ void compare_paths(const Regex& e, const std::vector<char>& pattern, const std::
 {
    compare_scanned(e, text, start, flags);
    compare_single_run(e, pattern, text, start, flags);
+   compare_literal_set<Regex>(pattern, text, start, flags, e.flags());
 }
 
 template <class charT, class Regex>

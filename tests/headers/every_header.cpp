@@ -21,6 +21,7 @@
 #include <morvik/regex/v4/lazy_dfa.hpp>
 #include <morvik/regex/v4/lazy_dfa_cache.hpp>
 #include <morvik/regex/v4/literal_scan.hpp>
+#include <morvik/regex/v4/literal_set_scan.hpp>
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/match_limits.hpp>
 #include <morvik/regex/v4/match_results.hpp>

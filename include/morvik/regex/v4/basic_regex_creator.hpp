@@ -415,6 +415,16 @@ private:
    void walk_prefix_literals(Take take) const;
    void plan_required(literal_prefilter& f) const;
    void plan_behind(literal_prefilter& f) const;
+   // For each byte value t, the bytes that translate to t in one case mode
+   // (literal_bytes for every character at once).
+   struct byte_sources {
+      bool          built = false;
+      unsigned char count[1 << 8] = {};
+      unsigned char bytes[1 << 8][2] = {};
+   };
+   void plan_literal_set();
+   bool collect_set_literals(const re_syntax_base* s, bool l_icase, literal_set& set, unsigned depth,
+                             unsigned& steps, byte_sources* sources) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
@@ -795,7 +805,7 @@ bool basic_regex_creator<charT, traits>::starts_at_words() const
 {
    const literal_prefilter& f = m_pdata->m_prefilter;
    if (sizeof(charT) != 1 || m_pdata->m_restart_type != regbase::restart_any || f.length || f.set_size ||
-       f.set_scan)
+       f.set_scan || f.literals)
       return false;
    const re_syntax_base* s = m_pdata->m_first_state;
    while (s && s->type == syntax_element_startmark && static_cast<const re_brace*>(s)->index >= 0)
@@ -1566,6 +1576,7 @@ void basic_regex_creator<charT, traits>::plan_prefilter()
    } else {
       plan_first_bytes(f, m_pdata->m_startmap, static_cast<unsigned char>(mask_any));
    }
+   plan_literal_set();
 }
 
 // An expression that starts (past group opens) with a look-behind whose
@@ -1824,6 +1835,140 @@ void basic_regex_creator<charT, traits>::plan_required(literal_prefilter& f) con
    end_run();
    if (f.length)
       plan_prefix_scan(f);
+}
+
+// The alternative literals every match starts with, where they share no
+// prefix (plan_prefix found none): the leading alternation's branches,
+// each giving its leading literal run.  Kept only when every literal has
+// two bytes or more (a one-byte fingerprint finds no fewer candidates than
+// the first-byte scans, which need no verification) and the matches do
+// not all start with one byte other than a space or a lower-case letter,
+// and then scanned for in place of the byte scans: each of their hits
+// costs an attempt or a DFA restart, where the set's candidates are
+// verified inside the scan and a two- or three-byte fingerprint lets far
+// fewer through.  Expressions that recurse are left alone, as for the
+// prefix.
+template <class charT, class traits>
+void basic_regex_creator<charT, traits>::plan_literal_set()
+{
+   literal_set& set = m_pdata->m_literal_set;
+   set = literal_set();
+   if (m_pdata->m_prefilter.length || m_pdata->m_has_recursions)
+      return;
+   unsigned steps = 0;
+   byte_sources sources[2];
+   if (!collect_set_literals(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, set, 0, steps,
+                             sources)) {
+      set = literal_set();
+      return;
+   }
+   plan_literal_set_scan(set);
+   // One first byte that few text bytes equal is found by memchr, faster
+   // than any fingerprint while its hits are few.
+   const literal_prefilter& f = m_pdata->m_prefilter;
+   const bool rare_byte = f.set_size == 1 && f.first[0] != ' ' && !(f.first[0] >= 'a' && f.first[0] <= 'z');
+   if (set.width < 2 || rare_byte) {
+      set = literal_set();
+      return;
+   }
+   m_pdata->m_prefilter.literals = &set;
+}
+
+// Adds to `set` the literal run every path from `s` starts with, passing
+// over what walk_prefix_literals passes over and following the jump that
+// ends a branch; at an alternative met before any byte both ways are
+// followed.  False when some path starts with anything else (or with
+// nothing), or the set overflows.  Narrow programs only: `sources` (one
+// per case mode, built on first use) answer literal_bytes by a lookup,
+// where asking the traits about every byte for every character would
+// make up much of a compile.
+template <class charT, class traits>
+bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_base* s, bool l_icase,
+                                                              literal_set& set, unsigned depth,
+                                                              unsigned& steps, byte_sources* sources) const
+{
+   unsigned char lo[literal_set::max_length], hi[literal_set::max_length];
+   unsigned n = 0;
+   const auto bytes_of = [&](charT c) {
+      byte_sources& b = sources[l_icase ? 1 : 0];
+      if (!b.built) {
+         b.built = true;
+         for (unsigned i = 0; i < (1u << 8); ++i) {
+            const unsigned t = static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase));
+            if (b.count[t] < 2)
+               b.bytes[t][b.count[t]] = static_cast<unsigned char>(i);
+            if (b.count[t] < 3)
+               ++b.count[t];
+         }
+      }
+      const unsigned t = static_cast<unsigned char>(c);
+      if (b.count[t] == 0 || b.count[t] > 2)
+         return false;
+      lo[n] = b.bytes[t][0];
+      hi[n] = b.bytes[t][b.count[t] - 1];
+      return true;
+   };
+   // The steps bound a walk over many branches; stopping early leaves a
+   // shorter literal, still one the path starts with.
+   while (s && ++steps < 4096) {
+      switch (s->type) {
+      case syntax_element_startmark: {
+         const int idx = static_cast<const re_brace*>(s)->index;
+         if (idx == group_assert_positive || idx == group_assert_negative) {
+            s = node_after_assertion(s);
+            continue;
+         }
+         if (idx < 0)
+            break;
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_endmark:
+         if (static_cast<const re_brace*>(s)->index < 0)
+            break;
+         s = s->next.p;
+         continue;
+      case syntax_element_toggle_case:
+         l_icase = static_cast<const re_case*>(s)->icase;
+         s = s->next.p;
+         continue;
+      case syntax_element_start_line:
+      case syntax_element_word_boundary:
+      case syntax_element_within_word:
+      case syntax_element_word_start:
+      case syntax_element_word_end:
+      case syntax_element_buffer_start:
+      case syntax_element_restart_continue:
+         s = s->next.p;
+         continue;
+      case syntax_element_jump:
+         s = static_cast<const re_jump*>(s)->alt.p;
+         continue;
+      case syntax_element_literal: {
+         const re_literal* lit = static_cast<const re_literal*>(s);
+         const charT* what = reinterpret_cast<const charT*>(lit + 1);
+         for (std::uint32_t k = 0; k < lit->length; ++k) {
+            if (!bytes_of(what[k]))
+               return n && add_set_literal(set, lo, hi, n);
+            if (++n == literal_set::max_length)
+               return add_set_literal(set, lo, hi, n);
+         }
+         s = s->next.p;
+         continue;
+      }
+      case syntax_element_alt:
+         if (n || depth >= 16)
+            break;
+         if (!collect_set_literals(static_cast<const re_alt*>(s)->next.p, l_icase, set, depth + 1, steps, sources))
+            return false;
+         s = static_cast<const re_alt*>(s)->alt.p;
+         continue;
+      default:
+         break;
+      }
+      break;
+   }
+   return n && add_set_literal(set, lo, hi, n);
 }
 
 // Whether the program is literal runs (with case switches and the plain

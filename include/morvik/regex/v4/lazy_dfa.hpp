@@ -768,6 +768,8 @@ lazy_dfa_answer lazy_dfa_first_end(BidiIterator first, BidiIterator last, const 
       if (e.get_restart_type() == regbase::restart_any) {
          if (f.length && !(flags & regex_constants::match_partial))
             scan = scan_literal_prefix;
+         else if (f.literals && !(flags & regex_constants::match_partial))
+            scan = scan_set_literals;
          else if (f.set_size && f.set_from_repeat == repeat_map)
             scan = scan_first_bytes;
          else if (f.set_scan && f.set_from_repeat == repeat_map)

@@ -17,6 +17,7 @@
 #define MORVIK_REGEX_V4_LITERAL_SCAN_HPP
 
 #include <morvik/regex/config.hpp>
+#include <morvik/regex/v4/literal_set_scan.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,11 @@ struct literal_prefilter {
    // nibbles[b & 15] (b < 0x80) or of nibbles[16 + (b & 15)] is set.
    bool          set_scan;
    unsigned char nibbles[32];
+   // Every match starts with one of a few alternative literals, scanned
+   // for instead of the byte sets (v4/literal_set_scan.hpp); null when no
+   // such set is known or it would not pay.  Points into the regex_data
+   // that holds this prefilter.
+   const literal_set* literals;
 };
 
 // The first position in [first, last) holding one of bytes[0..n), n 1 to
@@ -112,20 +118,21 @@ struct contiguous_chars<std::vector<char>::const_iterator> {
 // scan_line_starts: the positions after a line separator (the bytes of
 // line_separator_bytes()), for expressions that can only match at one.
 // scan_byte_map: UTF-8 text only, a loop over a map of first bytes
-// (u8_prefilter.hpp).
+// (u8_prefilter.hpp).  scan_set_literals: literal_prefilter::literals.
 enum prefilter_scan {
    scan_none,
    scan_first_bytes,
    scan_literal_prefix,
    scan_line_starts,
    scan_set_members,
-   scan_byte_map
+   scan_byte_map,
+   scan_set_literals
 };
 
 // The narrow line separators as a byte set: \n, \f and \r.
 inline const literal_prefilter& line_separator_bytes()
 {
-   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false, false, {0}};
+   static const literal_prefilter separators = {0, {0, 0}, {0}, {0}, 3, false, {'\n', '\f', '\r'}, false, false, {0}, nullptr};
    return separators;
 }
 
@@ -150,6 +157,7 @@ struct start_scanner<It, true> {
       const unsigned char* e = p + (last - position);
       const unsigned char* hit = scan == scan_literal_prefix ? scan_prefix(p, e, f)
                                  : scan == scan_set_members  ? scan_byte_set(p, e, f)
+                                 : scan == scan_set_literals ? scan_literal_set(p, e, *f.literals)
                                                              : scan_any_byte(p, e, f.first, f.set_size);
       return position + (hit - p);
    }

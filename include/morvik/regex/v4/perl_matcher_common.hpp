@@ -622,7 +622,7 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_restart_any()
       return find_word_starts(_map, mask);
    if constexpr (contiguous_chars<BidiIterator>::value) {
       // The look-behind's literal is rarer than a set of first bytes.
-      if (scan != scan_literal_prefix && re.get_data().m_behind.length &&
+      if (scan != scan_literal_prefix && scan != scan_set_literals && re.get_data().m_behind.length &&
           !(m_match_flags & regex_constants::match_partial) && start_scanner<BidiIterator>::worth_it(position, last))
          return find_after_behind(_map, mask);
    }
@@ -736,6 +736,8 @@ prefilter_scan perl_matcher<BidiIterator, Allocator, traits>::choose_scan(const 
       return scan_none;
    if (f.length && !(m_match_flags & regex_constants::match_partial))
       return scan_literal_prefix;
+   if (f.literals && !(m_match_flags & regex_constants::match_partial)) // the same holds for a set
+      return scan_set_literals;
    if (f.set_size && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
       return scan_first_bytes;
    if (f.set_scan && f.set_from_repeat == (mask == static_cast<unsigned char>(mask_take)))
