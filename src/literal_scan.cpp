@@ -11,10 +11,7 @@
 
 #include <cstring>
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__i386__) || defined(__x86_64__))
-#  define MORVIK_REGEX_X86_SIMD 1
-#  include <immintrin.h>
-#endif
+#include "cpu_features.hpp"
 
 namespace morvik {
 namespace re_detail {
@@ -340,23 +337,6 @@ __attribute__((target("avx2"))) const unsigned char* byte_set_avx2(const unsigne
    return byte_set_plain(p, last, f);
 }
 
-enum simd_level { simd_none, simd_sse2, simd_avx2 };
-
-simd_level detect_simd()
-{
-   __builtin_cpu_init();
-   if (__builtin_cpu_supports("avx2"))
-      return simd_avx2;
-   if (__builtin_cpu_supports("sse2"))
-      return simd_sse2;
-   return simd_none;
-}
-
-simd_level cpu_simd()
-{
-   static const simd_level level = detect_simd();
-   return level;
-}
 
 #endif
 
@@ -373,6 +353,7 @@ const unsigned char* scan_any_byte(const unsigned char* first, const unsigned ch
    switch (cpu_simd()) {
    case simd_avx2:
       return any_byte_avx2(first, last, bytes, n);
+   case simd_ssse3:
    case simd_sse2:
       return any_byte_sse2(first, last, bytes, n, first);
    default:
@@ -416,6 +397,7 @@ const unsigned char* scan_prefix(const unsigned char* first, const unsigned char
    case simd_avx2:
       hit = prefix_avx2(first, end, f);
       break;
+   case simd_ssse3:
    case simd_sse2:
       hit = prefix_sse2(first, end, f, first);
       break;

@@ -12,10 +12,7 @@
 
 #include <cstddef>
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__i386__) || defined(__x86_64__))
-#  define MORVIK_REGEX_X86_SIMD 1
-#  include <immintrin.h>
-#endif
+#include "cpu_features.hpp"
 
 namespace morvik {
 namespace re_detail {
@@ -145,23 +142,6 @@ __attribute__((target("avx2"))) const unsigned char* set_avx2(const unsigned cha
    return set_ssse3<W>(p, last, s);
 }
 
-enum simd_level { simd_none, simd_ssse3, simd_avx2 };
-
-simd_level detect_simd()
-{
-   __builtin_cpu_init();
-   if (__builtin_cpu_supports("avx2"))
-      return simd_avx2;
-   if (__builtin_cpu_supports("ssse3"))
-      return simd_ssse3;
-   return simd_none;
-}
-
-simd_level cpu_simd()
-{
-   static const simd_level level = detect_simd();
-   return level;
-}
 
 template <unsigned W>
 const unsigned char* set_simd(const unsigned char* first, const unsigned char* last, const literal_set& s)

@@ -426,6 +426,7 @@ private:
    bool collect_set_literals(const re_syntax_base* s, bool l_icase, literal_set& set, unsigned depth,
                              unsigned& steps, byte_sources* sources) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
+   static const re_syntax_base* past_zero_width(const re_syntax_base* s, bool& l_icase);
    bool prefix_is_whole(unsigned n) const;
    bool single_run_program() const;
    bool starts_at_words() const;
@@ -1661,6 +1662,38 @@ void basic_regex_creator<charT, traits>::plan_prefix(literal_prefilter& f) const
    f.whole = n && prefix_is_whole(n);
 }
 
+// The node after `s` when the literal walks pass over it: it consumes
+// nothing and its effect can be followed (group marks, case switches, which
+// set `l_icase`, word and line tests, look-arounds, which are stepped over
+// whole); null for anything else.
+template <class charT, class traits>
+const re_syntax_base* basic_regex_creator<charT, traits>::past_zero_width(const re_syntax_base* s, bool& l_icase)
+{
+   switch (s->type) {
+   case syntax_element_startmark: {
+      const int idx = static_cast<const re_brace*>(s)->index;
+      if (idx == group_assert_positive || idx == group_assert_negative)
+         return node_after_assertion(s);
+      return idx < 0 ? nullptr : s->next.p;
+   }
+   case syntax_element_endmark:
+      return static_cast<const re_brace*>(s)->index < 0 ? nullptr : s->next.p;
+   case syntax_element_toggle_case:
+      l_icase = static_cast<const re_case*>(s)->icase;
+      return s->next.p;
+   case syntax_element_start_line:
+   case syntax_element_word_boundary:
+   case syntax_element_within_word:
+   case syntax_element_word_start:
+   case syntax_element_word_end:
+   case syntax_element_buffer_start:
+   case syntax_element_restart_continue:
+      return s->next.p;
+   default:
+      return nullptr;
+   }
+}
+
 // The walk behind both prefixes: passes over what consumes nothing and
 // whose effect it can follow (group marks, case switches, word and line
 // tests, look-arounds), hands each character of the literal runs it meets
@@ -1673,36 +1706,11 @@ void basic_regex_creator<charT, traits>::walk_prefix_literals(Take take) const
    bool l_icase = (m_pdata->m_flags & regbase::icase) != 0;
    unsigned n = 0;
    for (const re_syntax_base* s = m_pdata->m_first_state; s && n < literal_prefilter::max_length;) {
-      switch (s->type) {
-      case syntax_element_startmark: {
-         const int idx = static_cast<const re_brace*>(s)->index;
-         if (idx == group_assert_positive || idx == group_assert_negative) {
-            s = node_after_assertion(s);
-            continue;
-         }
-         if (idx < 0)
-            break;
-         s = s->next.p;
+      if (const re_syntax_base* past = past_zero_width(s, l_icase)) {
+         s = past;
          continue;
       }
-      case syntax_element_endmark:
-         if (static_cast<const re_brace*>(s)->index < 0)
-            break;
-         s = s->next.p;
-         continue;
-      case syntax_element_toggle_case:
-         l_icase = static_cast<const re_case*>(s)->icase;
-         s = s->next.p;
-         continue;
-      case syntax_element_start_line:
-      case syntax_element_word_boundary:
-      case syntax_element_within_word:
-      case syntax_element_word_start:
-      case syntax_element_word_end:
-      case syntax_element_buffer_start:
-      case syntax_element_restart_continue:
-         s = s->next.p;
-         continue;
+      switch (s->type) {
       case syntax_element_literal: {
          const re_literal* lit = static_cast<const re_literal*>(s);
          const charT* what = reinterpret_cast<const charT*>(lit + 1);
@@ -1911,36 +1919,11 @@ bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_ba
    // The steps bound a walk over many branches; stopping early leaves a
    // shorter literal, still one the path starts with.
    while (s && ++steps < 4096) {
-      switch (s->type) {
-      case syntax_element_startmark: {
-         const int idx = static_cast<const re_brace*>(s)->index;
-         if (idx == group_assert_positive || idx == group_assert_negative) {
-            s = node_after_assertion(s);
-            continue;
-         }
-         if (idx < 0)
-            break;
-         s = s->next.p;
+      if (const re_syntax_base* past = past_zero_width(s, l_icase)) {
+         s = past;
          continue;
       }
-      case syntax_element_endmark:
-         if (static_cast<const re_brace*>(s)->index < 0)
-            break;
-         s = s->next.p;
-         continue;
-      case syntax_element_toggle_case:
-         l_icase = static_cast<const re_case*>(s)->icase;
-         s = s->next.p;
-         continue;
-      case syntax_element_start_line:
-      case syntax_element_word_boundary:
-      case syntax_element_within_word:
-      case syntax_element_word_start:
-      case syntax_element_word_end:
-      case syntax_element_buffer_start:
-      case syntax_element_restart_continue:
-         s = s->next.p;
-         continue;
+      switch (s->type) {
       case syntax_element_jump:
          s = static_cast<const re_jump*>(s)->alt.p;
          continue;
