@@ -201,21 +201,27 @@ struct regex_data : public named_subexpressions {
    byte_char_type                                 m_fold_bytes[1 << 8] = {};
    bool                                           m_plain_bytes = false; // translation outside icase changes no byte
 
-   // Fills m_word_bytes, m_fold_bytes and m_plain_bytes, once m_word_mask
-   // is known.  The
-   // traits are fixed once the expression is sealed (its start maps hold
-   // their answers already), so the matcher reads these tables instead of
-   // calling the traits for every character it tests.
-   void fill_byte_tables()
+   // Fills m_word_bytes (where the program tests words), m_fold_bytes
+   // (where it ignores case anywhere) and m_plain_bytes, once m_word_mask
+   // is known.  The traits are fixed once the expression is sealed (its
+   // start maps hold their answers already), so the matcher reads these
+   // tables instead of calling the traits for every character it tests;
+   // tables the program never reads are not asked for, as asking costs a
+   // good part of a short pattern's compile.
+   void fill_byte_tables(bool words = true, bool folds = true)
    {
       if constexpr (sizeof(charT) == 1) {
          m_plain_bytes = true;
          for (unsigned i = 0; i < (1u << 8); ++i) {
             const charT c = static_cast<charT>(i);
-            m_word_bytes[i] = m_ptraits->isctype(c, m_word_mask) ? 1 : 0;
-            m_fold_bytes[i] = m_ptraits->translate(c, true);
+            if (words)
+               m_word_bytes[i] = m_ptraits->isctype(c, m_word_mask) ? 1 : 0;
+            if (folds)
+               m_fold_bytes[i] = m_ptraits->translate(c, true);
             m_plain_bytes = m_plain_bytes && m_ptraits->translate(c, false) == c;
          }
+      } else {
+         (void)words, (void)folds;
       }
    }
    lazy_dfa_slot                                  m_lazy_dfa;       // its state caches, made on first use

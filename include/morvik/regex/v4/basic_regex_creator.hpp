@@ -422,9 +422,11 @@ private:
       unsigned char count[1 << 8] = {};
       unsigned char bytes[1 << 8][2] = {};
    };
+   const byte_sources& sources_for(bool l_icase) const;
+   mutable byte_sources m_sources[2]; // by case mode, filled on first use
    void plan_literal_set();
    bool collect_set_literals(const re_syntax_base* s, bool l_icase, literal_set& set, unsigned depth,
-                             unsigned& steps, byte_sources* sources) const;
+                             unsigned& steps) const;
    bool literal_bytes(charT c, bool l_icase, unsigned char& lo, unsigned char& hi) const;
    static const re_syntax_base* past_zero_width(const re_syntax_base* s, bool& l_icase);
    bool prefix_is_whole(unsigned n) const;
@@ -766,7 +768,31 @@ void basic_regex_creator<charT, traits>::finalize(const charT* p1, const charT* 
    m_pdata->m_single_run = single_run_program();
    m_pdata->m_starts_at_words = starts_at_words();
    m_pdata->m_backtracks_little = m_pdata->m_prefilter.length >= 2 && at_most_one_char_repeat();
-   m_pdata->fill_byte_tables();
+   {
+      bool words = false, folds = (m_pdata->m_flags & regbase::icase) != 0;
+      for (const re_syntax_base* s = m_pdata->m_first_state; s; s = s->next.p) {
+         switch (s->type) {
+         case syntax_element_word_boundary:
+         case syntax_element_within_word:
+         case syntax_element_word_start:
+         case syntax_element_word_end:
+            words = true;
+            break;
+         case syntax_element_toggle_case:
+            folds = folds || static_cast<const re_case*>(s)->icase;
+            break;
+         case syntax_element_startmark:
+         case syntax_element_endmark:
+         case syntax_element_backref:
+         case syntax_element_assert_backref:
+            folds = folds || static_cast<const re_brace*>(s)->icase;
+            break;
+         default:
+            break;
+         }
+      }
+      m_pdata->fill_byte_tables(words, folds);
+   }
 }
 
 // Whether the program holds at most one repeat, and that of a single
@@ -1734,20 +1760,52 @@ template <class charT, class traits>
 bool basic_regex_creator<charT, traits>::literal_bytes(charT c, bool l_icase, unsigned char& lo,
                                                        unsigned char& hi) const
 {
-   unsigned found = 0;
-   unsigned char bytes[2] = {0, 0};
-   for (unsigned i = 0; i < (1u << 8) && found <= 2; ++i) {
-      if (m_traits.translate(static_cast<charT>(i), l_icase) == c) {
-         if (found < 2)
-            bytes[found] = static_cast<unsigned char>(i);
-         ++found;
+   if constexpr (sizeof(charT) == 1) {
+      const byte_sources& b = sources_for(l_icase);
+      const unsigned t = static_cast<unsigned char>(c);
+      if (b.count[t] == 0 || b.count[t] > 2)
+         return false;
+      lo = b.bytes[t][0];
+      hi = b.bytes[t][b.count[t] - 1];
+      return true;
+   } else {
+      unsigned found = 0;
+      unsigned char bytes[2] = {0, 0};
+      for (unsigned i = 0; i < (1u << 8) && found <= 2; ++i) {
+         if (m_traits.translate(static_cast<charT>(i), l_icase) == c) {
+            if (found < 2)
+               bytes[found] = static_cast<unsigned char>(i);
+            ++found;
+         }
+      }
+      if (found == 0 || found > 2)
+         return false;
+      lo = bytes[0];
+      hi = bytes[found - 1];
+      return true;
+   }
+}
+
+// For each byte value t, the bytes that translate to t in one case mode,
+// worked out on first use: literal_bytes is then a lookup, where asking
+// the traits about every byte for every character made up much of a
+// compile.  Narrow programs only.
+template <class charT, class traits>
+const typename basic_regex_creator<charT, traits>::byte_sources&
+basic_regex_creator<charT, traits>::sources_for(bool l_icase) const
+{
+   byte_sources& b = m_sources[l_icase ? 1 : 0];
+   if (!b.built) {
+      b.built = true;
+      for (unsigned i = 0; i < (1u << 8); ++i) {
+         const unsigned t = static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase));
+         if (b.count[t] < 2)
+            b.bytes[t][b.count[t]] = static_cast<unsigned char>(i);
+         if (b.count[t] < 3)
+            ++b.count[t];
       }
    }
-   if (found == 0 || found > 2)
-      return false;
-   lo = bytes[0];
-   hi = found == 2 ? bytes[1] : bytes[0];
-   return true;
+   return b;
 }
 
 // The longest literal run every match holds somewhere (up to
@@ -1864,9 +1922,7 @@ void basic_regex_creator<charT, traits>::plan_literal_set()
    if (m_pdata->m_prefilter.length || m_pdata->m_has_recursions)
       return;
    unsigned steps = 0;
-   byte_sources sources[2];
-   if (!collect_set_literals(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, set, 0, steps,
-                             sources)) {
+   if (!collect_set_literals(m_pdata->m_first_state, (m_pdata->m_flags & regbase::icase) != 0, set, 0, steps)) {
       set = literal_set();
       return;
    }
@@ -1886,29 +1942,16 @@ void basic_regex_creator<charT, traits>::plan_literal_set()
 // over what walk_prefix_literals passes over and following the jump that
 // ends a branch; at an alternative met before any byte both ways are
 // followed.  False when some path starts with anything else (or with
-// nothing), or the set overflows.  Narrow programs only: `sources` (one
-// per case mode, built on first use) answer literal_bytes by a lookup,
-// where asking the traits about every byte for every character would
-// make up much of a compile.
+// nothing), or the set overflows.  Narrow programs only.
 template <class charT, class traits>
 bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_base* s, bool l_icase,
                                                               literal_set& set, unsigned depth,
-                                                              unsigned& steps, byte_sources* sources) const
+                                                              unsigned& steps) const
 {
    unsigned char lo[literal_set::max_length], hi[literal_set::max_length];
    unsigned n = 0;
    const auto bytes_of = [&](charT c) {
-      byte_sources& b = sources[l_icase ? 1 : 0];
-      if (!b.built) {
-         b.built = true;
-         for (unsigned i = 0; i < (1u << 8); ++i) {
-            const unsigned t = static_cast<unsigned char>(m_traits.translate(static_cast<charT>(i), l_icase));
-            if (b.count[t] < 2)
-               b.bytes[t][b.count[t]] = static_cast<unsigned char>(i);
-            if (b.count[t] < 3)
-               ++b.count[t];
-         }
-      }
+      const byte_sources& b = sources_for(l_icase);
       const unsigned t = static_cast<unsigned char>(c);
       if (b.count[t] == 0 || b.count[t] > 2)
          return false;
@@ -1942,7 +1985,7 @@ bool basic_regex_creator<charT, traits>::collect_set_literals(const re_syntax_ba
       case syntax_element_alt:
          if (n || depth >= 16)
             break;
-         if (!collect_set_literals(static_cast<const re_alt*>(s)->next.p, l_icase, set, depth + 1, steps, sources))
+         if (!collect_set_literals(static_cast<const re_alt*>(s)->next.p, l_icase, set, depth + 1, steps))
             return false;
          s = static_cast<const re_alt*>(s)->alt.p;
          continue;
