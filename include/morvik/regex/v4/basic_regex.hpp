@@ -184,8 +184,8 @@ struct regex_data : public named_subexpressions {
    bool                                           m_reads_captures; // back-references, conditions or recursions
    re_detail::literal_prefilter                   m_prefilter;      // narrow search: the bytes a match starts with
    re_detail::literal_set                         m_literal_set = {}; // narrow search: the literals a match starts with (m_prefilter.literals)
-   re_detail::literal_prefilter                   m_required;       // narrow text: bytes every match holds somewhere (length 0: none known)
-   re_detail::literal_prefilter                   m_behind;         // narrow text: the bytes a leading look-behind asks for just before every match
+   re_detail::literal_prefilter                   m_required{};     // narrow text: bytes every match holds somewhere (length 0: none known)
+   re_detail::literal_prefilter                   m_behind{};       // narrow text: the bytes a leading look-behind asks for just before every match
    re_detail::u8_prefilter                        m_u8_prefilter;   // UTF-8 search of a char32_t program: the same in bytes
    bool                                           m_lazy_dfa_eligible = false; // the lazy DFA can decide it
    bool                                           m_single_run = false; // one single-character repeat, then the match
