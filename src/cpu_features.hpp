@@ -1,9 +1,9 @@
 /*
- * What the CPU offers the vector scans (src/literal_scan.cpp,
- * src/literal_set_scan.cpp): asked once, on x86 with GCC or clang, where
+ * What the vector scans (src/literal_scan.cpp, src/literal_set_scan.cpp)
+ * share: the CPU's vector level, asked once on x86 with GCC or clang, where
  * those files compile their SSE2, SSSE3 and AVX2 code with target
- * attributes.  Elsewhere MORVIK_REGEX_X86_SIMD stays undefined and the
- * scans keep their plain loops.
+ * attributes (elsewhere MORVIK_REGEX_X86_SIMD stays undefined and the
+ * scans keep their plain loops), and the lane-mask helper.
  */
 #ifndef MORVIK_REGEX_SRC_CPU_FEATURES_HPP
 #define MORVIK_REGEX_SRC_CPU_FEATURES_HPP
@@ -15,6 +15,21 @@
 
 namespace morvik {
 namespace re_detail {
+
+// The index of the lowest set bit of a non-zero mask of vector lanes.
+inline unsigned lowest_bit(unsigned bits)
+{
+#if defined(__GNUC__) || defined(__clang__)
+   return static_cast<unsigned>(__builtin_ctz(bits));
+#else
+   unsigned k = 0;
+   while (!(bits & 1u)) {
+      bits >>= 1;
+      ++k;
+   }
+   return k;
+#endif
+}
 
 #if defined(MORVIK_REGEX_X86_SIMD)
 

@@ -96,20 +96,6 @@ const unsigned char* prefix_plain(const unsigned char* p, const unsigned char* e
    return end;
 }
 
-inline unsigned lowest_bit(unsigned bits)
-{
-#if defined(__GNUC__) || defined(__clang__)
-   return static_cast<unsigned>(__builtin_ctz(bits));
-#else
-   unsigned k = 0;
-   while (!(bits & 1u)) {
-      bits >>= 1;
-      ++k;
-   }
-   return k;
-#endif
-}
-
 #if defined(MORVIK_REGEX_X86_SIMD)
 
 // Each scan takes `floor`, the start of the whole range: a tail shorter

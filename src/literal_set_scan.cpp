@@ -19,20 +19,6 @@ namespace re_detail {
 
 namespace {
 
-inline unsigned lowest_bit(unsigned bits)
-{
-#if defined(__GNUC__) || defined(__clang__)
-   return static_cast<unsigned>(__builtin_ctz(bits));
-#else
-   unsigned k = 0;
-   while (!(bits & 1u)) {
-      bits >>= 1;
-      ++k;
-   }
-   return k;
-#endif
-}
-
 // Whether a literal among `bits` starts at q and fits before last.
 inline bool verify(const unsigned char* q, const unsigned char* last, const literal_set& s, unsigned bits)
 {
