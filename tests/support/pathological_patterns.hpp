@@ -10,7 +10,8 @@
  * Texts stay short enough that the matcher's own limit, which grows with
  * the pattern and text lengths, is reached quickly.  Nested quantifiers
  * whose bodies cannot match the empty string are decided by the lazy DFA,
- * which answers instead of reaching that limit.
+ * which answers instead of reaching that limit, and finds the match itself
+ * when no group is asked for.
  */
 #ifndef MORVIK_REGEX_TEST_PATHOLOGICAL_PATTERNS_HPP
 #define MORVIK_REGEX_TEST_PATHOLOGICAL_PATTERNS_HPP
@@ -79,8 +80,12 @@ inline std::vector<pathological_case> pathological_cases()
       {"nested basic", "\\(a*\\)*b", bre, a30 + "!b", "limit"},
       {"back-references", "(a*)\\1\\1\\1\\1b", perl, a300 + "!b", "limit"},
       {"back-reference repeat", "(.*)\\1*x", perl, a300, "no match", "limit"},
-      {"many optional", repeated("a?", 40) + repeated("a", 40), perl, std::string(40, 'a'), "limit"},
-      {"many optional posix", repeated("a?", 40) + repeated("a", 40), ere, std::string(40, 'a'), "limit"},
+      // Without groups the lazy DFA finds the match itself over narrow
+      // text; wide text and the grouped form leave it to the backtracker.
+      {"many optional", repeated("a?", 40) + repeated("a", 40), perl, std::string(40, 'a'), "match", "limit"},
+      {"many optional posix", repeated("a?", 40) + repeated("a", 40), ere, std::string(40, 'a'), "match", "limit"},
+      {"many optional, grouped", "(" + repeated("a?", 40) + ")" + repeated("a", 40), perl, std::string(40, 'a'),
+       "limit"},
       {"lazy nested", "(a*?)*?b", perl, a30 + "!b", "limit"},
       {"possessive nested", "(a*+)*b", perl, a30, "no match"},
       // Deep nesting, at the limit and past it.

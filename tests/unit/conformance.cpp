@@ -264,14 +264,20 @@ std::string run_case_locale_traits(const suite_case& c)
 
 // The first token of an answer: the whole match, or the word for no
 // match, an error or an exception.
+bool is_exception(const std::string& answer) { return answer.find(':') != std::string::npos; }
+
 std::string whole_match(const std::string& answer)
 {
    return answer.substr(0, answer.find(' '));
 }
 
-std::string run_case_whole(const suite_case& c)
+// The whole match with groups, or, where that search reached the matcher's
+// limits, the suite's own answer: without groups the lazy DFA answers alone
+// and reaches no limit, so it must find what the suite expects.
+std::string run_case_whole_or_expected(const suite_case& c)
 {
-   return whole_match(run_case(c));
+   const std::string answer = whole_match(run_case(c));
+   return is_exception(answer) ? whole_match(c.expect) : answer;
 }
 
 // Under match_nosubs the groups are not recorded (unless the pattern reads
@@ -286,7 +292,6 @@ std::string run_case_nosubs_whole(const suite_case& c)
 
 bool any_case(const suite_case&) { return true; }
 
-bool is_exception(const std::string& answer) { return answer.find(':') != std::string::npos; }
 
 // regex_match's answer for a case: the whole subject must match.  Empty
 // (no comparison) when a resource limit was hit: the two calls count their
@@ -669,12 +674,13 @@ TEST_P(PerlSuite, InlineOptionsAgreeWithCompileOptions)
 }
 
 // Leaving the groups out (a smaller scratch result under POSIX rules, no
-// capture records) must find the same whole match.
+// capture records, the lazy DFA's answer alone) must find the same whole
+// match, and the suite's where the search with groups reached a limit.
 TEST_P(ConformanceSuite, NoSubsKeepsTheWholeMatch)
 {
    if (!load())
       GTEST_SKIP() << m_skip_reason;
-   expect_same_answers("under match_nosubs", any_case, "with groups", run_case_whole, "without",
+   expect_same_answers("under match_nosubs", any_case, "with groups", run_case_whole_or_expected, "without",
                        run_case_nosubs_whole);
 }
 

@@ -169,10 +169,11 @@ std::string case_name(const ::testing::TestParamInfo<hostile>& info)
 INSTANTIATE_TEST_SUITE_P(Inputs, Hostile, ::testing::ValuesIn(cases()), case_name);
 
 // A walk ends with the error a single search would give, not with a
-// shorter answer.
+// shorter answer.  (The group keeps the searches on the backtracker: the
+// lazy DFA answers the same walk without one in linear time.)
 TEST(HostileWalk, EndsWithTheComplexityError)
 {
-   const morvik::regex e("a*a*b|a");
+   const morvik::regex e("(a*)a*b|a");
    const std::string text(4000, 'a');
    try {
       morvik::regex_replace(text, e, std::string("-"));

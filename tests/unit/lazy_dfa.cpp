@@ -103,6 +103,43 @@ TEST(LazyDfa, NestedQuantifiersAnswerWithoutTheStateLimit)
    EXPECT_TRUE(morvik::regex_match(yes, e));
 }
 
+// Where only the whole match is asked for (no group, or match_nosubs),
+// the DFA finds it alone: matches the backtracker reaches only after an
+// exponential search are found in one pass, in Perl and POSIX rules, and
+// a walk over a long text is linear.
+TEST(LazyDfa, WholeMatchesNeedNoBacktracker)
+{
+   static const struct {
+      const char*            pattern;
+      rc::syntax_option_type options;
+      std::size_t            as;     // text: this many a's, then "!"
+      long                   position, length;
+   } cases[] = {
+      {"(?:a|a)+b|a", rc::perl, 30, 0, 1},       // the first branch fails after 2^30 paths
+      {"(?:a|a)+b|a+!", rc::perl, 30, 0, 31},
+      {"(?:a+)+b|a*", rc::perl, 30, 0, 30},
+      {"(a|a)+b|a", rc::perl, 30, 0, 1},        // a group, but match_nosubs below
+      {"(a|aa)+(b|!)", rc::extended, 30, 0, 31},  // POSIX: the longest from the leftmost start
+      {"(a+)+c|a*", rc::extended, 30, 0, 30},
+      {"x|(?:a+)+b|a{3}", rc::perl, 30, 0, 3},
+   };
+   for (const auto& c : cases) {
+      const morvik::regex e(c.pattern, c.options);
+      const std::string text = std::string(c.as, 'a') + "!";
+      morvik::smatch m;
+      ASSERT_TRUE(morvik::regex_search(text, m, e, rc::match_nosubs)) << c.pattern;
+      EXPECT_EQ(m.position(0), c.position) << c.pattern;
+      EXPECT_EQ(m.length(0), c.length) << c.pattern;
+      // The backtracker alone runs into its limit on the same search.
+      lazy_dfa_disable(e, true);
+      EXPECT_THROW(morvik::regex_search(text, m, e, rc::match_nosubs), std::runtime_error) << c.pattern;
+      lazy_dfa_disable(e, false);
+   }
+   const morvik::regex walk("a*a*b|a");
+   const std::string many(20000, 'a');
+   EXPECT_EQ(morvik::regex_replace(many, walk, std::string("-")), std::string(20000, '-'));
+}
+
 TEST(LazyDfa, SmallCacheIsClearedAndStillAnswers)
 {
    // (.*?,){13}z keeps a count per thread: about 24 states, of which a
@@ -417,6 +454,12 @@ void compare_engines(const morvik::regex& e, const morvik::wregex& we, const std
                              << (slow.text == "yes" ? " ending at " + std::to_string(m[0].second - b) : "");
          }
       }
+      // Only the whole match asked for: the DFA's answer alone, where the
+      // backtracker, stopping at the first start that matches, is the
+      // reference for where the match begins and ends.
+      both("search, whole match only", [&] { return search_once(e, subject, from, at_from | rc::match_nosubs); });
+      both("iterate, whole match only",
+           [&] { return iterate(e, subject, (at_start & ~rc::match_continuous) | rc::match_nosubs); });
       both("match", [&] { return match_once(e, subject, at_start & ~rc::match_continuous); });
       both("iterate", [&] { return iterate(e, subject, at_start & ~rc::match_continuous); });
       if (we.status() == 0)

@@ -65,6 +65,10 @@ constexpr regex_constants::match_flag_type lazy_dfa_profile_flags =
    regex_constants::match_not_dot_newline | regex_constants::match_not_dot_null |
    regex_constants::match_single_line | regex_constants::match_any;
 
+// The profile bit of the caches of leftmost scans, whose transitions carry
+// tags (lazy_dfa_engine::profile).
+constexpr std::uint32_t lazy_dfa_ordered_profile = 1u << 29;
+
 // Flags the DFA cannot honour: the call stays with the backtracker.
 constexpr regex_constants::match_flag_type lazy_dfa_refused_flags =
    regex_constants::match_partial | regex_constants::match_extra | regex_constants::match_not_null;
@@ -76,7 +80,8 @@ enum lazy_dfa_context : unsigned {
    ctx_cr       = 4,  // a carriage return
    ctx_avail    = 8,  // there is one (not at the buffer start)
    ctx_backstop = 16, // the position is the backstop
-   ctx_no_null  = 32  // the position is the search start, where match_not_initial_null refuses a match
+   ctx_no_null  = 32, // the position is the search start, where match_not_initial_null refuses a match
+   ctx_matched  = 64  // leftmost scans: a match has been found, no later start is taken
 };
 
 template <class charT, class traits>
@@ -85,16 +90,21 @@ public:
    typedef regex_constants::match_flag_type flag_type;
    typedef std::vector<std::uint32_t>      thread; // node offset, sub | icase << 31, (repeat id, count)...
 
-   lazy_dfa_engine(const regex_data<charT, traits>& d, flag_type flags, bool anchored, bool whole)
-      : m_data(d), m_traits(*d.m_ptraits), m_flags(flags), m_anchored(anchored), m_whole(whole),
-        m_first(reinterpret_cast<const char*>(d.m_first_state))
+   // `ordered`: states keep their threads in the backtracker's order of
+   // preference, grouped by the start they come from (see step_ordered);
+   // `longest`: with `ordered`, a match does not end the other paths of
+   // its start (POSIX rules).
+   lazy_dfa_engine(const regex_data<charT, traits>& d, flag_type flags, bool anchored, bool whole,
+                   bool ordered = false, bool longest = false)
+      : m_data(d), m_traits(*d.m_ptraits), m_flags(flags), m_anchored(anchored), m_whole(whole), m_ordered(ordered),
+        m_longest(longest), m_first(reinterpret_cast<const char*>(d.m_first_state))
    {
    }
 
    std::uint32_t profile() const
    {
-      return static_cast<std::uint32_t>(m_flags & lazy_dfa_profile_flags) | (m_anchored ? 1u << 30 : 0u) |
-             (m_whole ? 1u << 31 : 0u);
+      return static_cast<std::uint32_t>(m_flags & lazy_dfa_profile_flags) | (m_longest ? 1u << 28 : 0u) |
+             (m_ordered ? 1u << 29 : 0u) | (m_anchored ? 1u << 30 : 0u) | (m_whole ? 1u << 31 : 0u);
    }
 
    unsigned context_of(charT c) const
@@ -112,6 +122,12 @@ public:
    // The key of the state where a scan starts.
    std::string initial_key(unsigned ctx) const
    {
+      if (m_ordered) {
+         std::vector<gen_thread> first;
+         if (m_anchored)
+            first.emplace_back(0u, start_thread());
+         return ordered_key_of(ctx, first);
+      }
       std::set<thread> kernel;
       if (m_anchored)
          kernel.insert(start_thread());
@@ -128,12 +144,18 @@ public:
       if (!m_anchored)
          todo.push_back(start_thread());
       std::set<thread> seen, kernel;
+      struct set_sink {
+         std::vector<thread>& todo;
+         std::set<thread>&    kernel;
+         void zero(const thread& n) { todo.push_back(n); }
+         void take(const thread& n) { kernel.insert(n); }
+      } out = {todo, kernel};
       while (!todo.empty()) {
          thread t = todo.back();
          todo.pop_back();
          if (!seen.insert(t).second)
             continue;
-         if (follow(t, ctx, at_end, c, todo, kernel))
+         if (follow(t, ctx, at_end, c, out))
             return lazy_dfa_cache::found;
       }
       if (at_end || (kernel.empty() && m_anchored))
@@ -142,7 +164,128 @@ public:
       return 0;
    }
 
+   // The transition of an ordered state.  Threads are followed in the
+   // backtracker's order of preference: the state's own threads as they
+   // are kept (older starts first), then, while no match has been found,
+   // a new start at this position; a thread already reached at this
+   // position by a preferred path is not followed again, since the
+   // backtracker, which reads no captures in these programs, would find
+   // nothing more on it.  A thread that reaches the match ends every
+   // thread after it (with `longest`, only those of later starts): the
+   // backtracker would never try them.  The threads are grouped by start
+   // (a generation, numbered from the oldest alive); `tag` says which of
+   // the old generations live on, whether the new start does, and which
+   // generation matched here.  Returns 0 with the next state's key,
+   // `dead` at the end of the text, or `too_many` when more than 64
+   // generations would be alive.
+   std::int32_t step_ordered(const std::string& key, bool at_end, charT c, std::string& next_key,
+                             lazy_dfa_tag& tag) const
+   {
+      const unsigned ctx = static_cast<unsigned char>(key[0]);
+      std::vector<gen_thread> old;
+      decode_ordered(key, old);
+      const std::uint32_t old_count = old.empty() ? 0u : old.back().first + 1;
+      struct item {
+         thread        t;
+         std::uint32_t gen;
+         bool          take; // consumes the next character: goes to the next state
+      };
+      std::vector<item> stack;
+      bool matched = (ctx & ctx_matched) != 0;
+      if (!m_anchored && !matched)
+         stack.push_back(item{start_thread(), old_count, false});
+      for (auto it = old.rbegin(); it != old.rend(); ++it)
+         stack.push_back(item{std::move(it->second), it->first, false});
+      struct ordered_sink {
+         std::vector<std::pair<bool, thread>> acts;
+         void zero(const thread& n) { acts.emplace_back(false, n); }
+         void take(const thread& n) { acts.emplace_back(true, n); }
+      } out;
+      std::set<thread> seen, taken;
+      std::vector<gen_thread> kernel;
+      tag = lazy_dfa_tag();
+      while (!stack.empty()) {
+         item it = std::move(stack.back());
+         stack.pop_back();
+         if (it.take) {
+            if (taken.insert(it.t).second)
+               kernel.emplace_back(it.gen, std::move(it.t));
+            continue;
+         }
+         if (!seen.insert(it.t).second)
+            continue;
+         out.acts.clear();
+         if (follow(it.t, ctx, at_end, c, out)) {
+            tag.found = it.gen + 1;
+            matched = true;
+            if (!m_longest) {
+               stack.clear();
+               break;
+            }
+            // From the bottom of the stack up, generations only fall.
+            std::size_t later = 0;
+            while (later < stack.size() && stack[later].gen > it.gen)
+               ++later;
+            stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(later));
+            continue;
+         }
+         for (auto a = out.acts.rbegin(); a != out.acts.rend(); ++a)
+            stack.push_back(item{std::move(a->second), it.gen, a->first});
+      }
+      if (at_end)
+         return lazy_dfa_cache::dead;
+      std::uint32_t count = 0, previous = 0;
+      for (gen_thread& k : kernel) {
+         if (count == 0 || k.first != previous) {
+            previous = k.first;
+            if (k.first < old_count)
+               tag.keep |= std::uint64_t(1) << k.first;
+            else
+               tag.born = 1;
+            ++count;
+         }
+         k.first = count - 1;
+      }
+      if (count > 64)
+         return lazy_dfa_cache::too_many;
+      next_key = ordered_key_of(context_of(c) | (matched ? unsigned(ctx_matched) : 0u), kernel);
+      return 0;
+   }
+
+   // Whether a transition leaves the tracked starts as they are.
+   static bool plain_tag(const lazy_dfa_tag& t, std::size_t old_count)
+   {
+      const std::uint64_t all = old_count >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << old_count) - 1;
+      return t.found == 0 && t.born == 0 && t.keep == all;
+   }
+
 private:
+   typedef std::pair<std::uint32_t, thread> gen_thread; // a thread and its generation
+
+   static std::string ordered_key_of(unsigned ctx, const std::vector<gen_thread>& kernel)
+   {
+      std::string k(1, static_cast<char>(ctx));
+      for (const gen_thread& g : kernel) {
+         const std::uint32_t head[2] = {g.first, static_cast<std::uint32_t>(g.second.size())};
+         k.append(reinterpret_cast<const char*>(head), sizeof(head));
+         k.append(reinterpret_cast<const char*>(g.second.data()), sizeof(std::uint32_t) * g.second.size());
+      }
+      return k;
+   }
+   static void decode_ordered(const std::string& k, std::vector<gen_thread>& out)
+   {
+      std::size_t i = 1;
+      while (i < k.size()) {
+         std::uint32_t head[2];
+         std::memcpy(head, k.data() + i, sizeof(head));
+         i += sizeof(head);
+         thread t(head[1]);
+         std::memcpy(t.data(), k.data() + i, sizeof(std::uint32_t) * head[1]);
+         i += sizeof(std::uint32_t) * head[1];
+         out.emplace_back(head[0], std::move(t));
+      }
+   }
+
    bool is_word(charT c) const { return m_traits.isctype(c, m_data.m_word_mask); }
    charT tr(charT c, bool icase) const { return m_traits.translate(c, icase); }
    static std::uint32_t code(charT c) { return static_cast<typename std::make_unsigned<charT>::type>(c); }
@@ -293,10 +436,12 @@ private:
       }
    }
 
-   // One thread at the current position: queues the zero-width successors,
-   // adds the consuming ones to `kernel`; true when it reaches a match.
-   bool follow(const thread& t, unsigned ctx, bool at_end, charT x, std::vector<thread>& todo,
-               std::set<thread>& kernel) const
+   // The successors of one thread at the current position, in the order
+   // the backtracker tries them: `out.zero` gets the zero-width ones,
+   // `out.take` the ones that consume the next character; true when the
+   // thread reaches a match.
+   template <class Sink>
+   bool follow(const thread& t, unsigned ctx, bool at_end, charT x, Sink& out) const
    {
       const re_syntax_base* s = node_of(t);
       const bool icase = icase_of(t);
@@ -305,13 +450,13 @@ private:
       case syntax_element_endmark: {
          thread n = at(t, s->next.p);
          set_icase(n, static_cast<const re_brace*>(s)->icase);
-         todo.push_back(n);
+         out.zero(n);
          return false;
       }
       case syntax_element_toggle_case: {
          thread n = at(t, s->next.p);
          set_icase(n, static_cast<const re_case*>(s)->icase);
-         todo.push_back(n);
+         out.zero(n);
          return false;
       }
       case syntax_element_literal: {
@@ -321,9 +466,9 @@ private:
          if (sub + 1 < static_cast<const re_literal*>(s)->length) {
             thread n(t);
             ++n[1];
-            kernel.insert(n);
+            out.take(n);
          } else {
-            kernel.insert(at(t, s->next.p));
+            out.take(at(t, s->next.p));
          }
          return false;
       }
@@ -331,21 +476,21 @@ private:
       case syntax_element_set:
       case syntax_element_long_set:
          if (!at_end && accepts(s, x, 0, icase))
-            kernel.insert(at(t, s->next.p));
+            out.take(at(t, s->next.p));
          return false;
       case syntax_element_match:
          if (m_whole && !at_end)
             return false;
          return (ctx & ctx_no_null) == 0;
       case syntax_element_jump:
-         todo.push_back(at(t, static_cast<const re_jump*>(s)->alt.p));
+         out.zero(at(t, static_cast<const re_jump*>(s)->alt.p));
          return false;
       case syntax_element_alt: {
          const re_alt* a = static_cast<const re_alt*>(s);
          if (map_allows(a, at_end, x, mask_take))
-            todo.push_back(at(t, s->next.p));
+            out.zero(at(t, s->next.p));
          if (map_allows(a, at_end, x, mask_skip))
-            todo.push_back(at(t, a->alt.p));
+            out.zero(at(t, a->alt.p));
          return false;
       }
       case syntax_element_rep: {
@@ -353,15 +498,24 @@ private:
          const std::uint32_t c = count_of(t, rep->state_id);
          const bool take_first = map_allows(rep, at_end, x, mask_take);
          const bool take_second = map_allows(rep, at_end, x, mask_skip);
-         if (take_first && c < rep->max) {
+         // match_any makes every repeat lazy, as in the backtracker.
+         const bool greedy = rep->greedy && !(m_flags & regex_constants::match_any);
+         const bool body = take_first && c < rep->max;
+         const bool leave = c >= rep->min && take_second;
+         if (body && greedy) {
             thread n = at(t, s->next.p);
             set_count(n, rep->state_id, bump(rep, c));
-            todo.push_back(n);
+            out.zero(n);
          }
-         if (c >= rep->min && take_second) {
+         if (leave) {
             thread n = at(t, rep->alt.p);
             set_count(n, rep->state_id, 0);
-            todo.push_back(n);
+            out.zero(n);
+         }
+         if (body && !greedy) {
+            thread n = at(t, s->next.p);
+            set_count(n, rep->state_id, bump(rep, c));
+            out.zero(n);
          }
          return false;
       }
@@ -373,16 +527,16 @@ private:
          const std::uint32_t c = count_of(t, rep->state_id);
          const re_syntax_base* body = s->next.p;
          const bool more = !at_end && (c < rep->max) && accepts(body, x, 0, icase);
-         if (more) {
+         const bool greedy = rep->greedy && !(m_flags & regex_constants::match_any);
+         if (more && greedy) {
             thread n(t);
             set_count(n, rep->state_id, bump(rep, c));
-            kernel.insert(n);
+            out.take(n);
          }
          if (c >= rep->min) {
             // The positions the backtracker goes on from: a greedy run
             // first where it stops, then, giving back, where the map
             // allows; a lazy one only where the map allows.
-            const bool greedy = rep->greedy && !(m_flags & regex_constants::match_any);
             bool go_on;
             if (greedy && !more)
                go_on = true;
@@ -391,14 +545,19 @@ private:
             if (go_on) {
                thread n = at(t, rep->alt.p);
                set_count(n, rep->state_id, 0);
-               todo.push_back(n);
+               out.zero(n);
             }
+         }
+         if (more && !greedy) {
+            thread n(t);
+            set_count(n, rep->state_id, bump(rep, c));
+            out.take(n);
          }
          return false;
       }
       default:
          if (assertion_holds(s->type, ctx, at_end, x))
-            todo.push_back(at(t, s->next.p));
+            out.zero(at(t, s->next.p));
          return false;
       }
    }
@@ -432,6 +591,8 @@ private:
    flag_type                           m_flags;
    bool                                m_anchored; // one start, at the first position
    bool                                m_whole;    // a match must end at the end of the text
+   bool                                m_ordered;  // states keep the order of preference (step_ordered)
+   bool                                m_longest;  // and a match ends only the later starts
    const char*                         m_first;    // the program's first node
 };
 
@@ -445,6 +606,10 @@ inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key
    c.next.insert(c.next.end(), lazy_dfa_cache::row, lazy_dfa_cache::unknown);
    c.next.back() = no_threads ? 1 : 0;
    c.bytes += 2 * key.size() + lazy_dfa_cache::row * sizeof(std::int32_t) + 96;
+   if (c.profile & lazy_dfa_ordered_profile) {
+      c.tags.resize(c.next.size());
+      c.bytes += lazy_dfa_cache::row * sizeof(lazy_dfa_tag);
+   }
    return id;
 }
 
@@ -461,6 +626,103 @@ std::int32_t lazy_dfa_initial(lazy_dfa_cache& c, const lazy_dfa_engine<charT, tr
    }
    return s;
 }
+
+// The next position from j on that the start map admits (`start_map`
+// with `mask`); where the search's own literal scan applies it jumps there
+// (a vector scan, then the map decides), as the backtracker's restart
+// loop does.  Line starts are the positions after a separator, and the
+// scan's first position, whose neighbour is not looked at here (a
+// candidate too many only costs a step).
+template <class BidiIterator>
+struct lazy_dfa_skipper {
+   typedef typename std::iterator_traits<BidiIterator>::value_type char_type;
+   typedef typename std::make_unsigned<char_type>::type            unit;
+
+   BidiIterator             scan_first, last;
+   const unsigned char*     start_map;
+   unsigned char            mask;
+   const literal_prefilter* filter;
+   prefilter_scan           scan;
+
+   bool admits(BidiIterator j) const
+   {
+      return static_cast<unit>(*j) > 0xFFu || (start_map[static_cast<unit>(*j)] & mask);
+   }
+   BidiIterator next(BidiIterator j) const
+   {
+      if (scan == scan_line_starts) {
+         for (;;) {
+            if (j == last)
+               return j;
+            if (j == scan_first || [&] {
+                   BidiIterator before = j;
+                   --before;
+                   return is_separator(*before);
+                }()) {
+               if (admits(j))
+                  return j;
+            }
+            j = start_scanner<BidiIterator>::next(j, last, *filter, scan_first_bytes);
+            if (j == last)
+               return j;
+            ++j;
+         }
+      }
+      if (scan != scan_none) {
+         for (;;) {
+            j = start_scanner<BidiIterator>::next(j, last, *filter, scan);
+            // A unit beyond the map may start a match, as in the loop below.
+            if (j == last || admits(j))
+               return j;
+            ++j;
+         }
+      }
+      while (j != last && !admits(j))
+         ++j;
+      return j;
+   }
+};
+
+// What the state at `from` knows of the character before it.
+template <class BidiIterator, class charT, class traits>
+unsigned lazy_dfa_start_context(const regex_data<charT, traits>& d, const lazy_dfa_engine<charT, traits>& engine,
+                                regex_constants::match_flag_type flags, BidiIterator from, BidiIterator backstop,
+                                BidiIterator search_base)
+{
+   unsigned ctx = 0;
+   if (from == backstop)
+      ctx |= ctx_backstop;
+   if (from != backstop || (flags & regex_constants::match_prev_avail)) {
+      // Read only when an assertion would read it too.
+      ctx |= ctx_avail;
+      if (d.m_lazy_dfa_looks_back) {
+         BidiIterator p = from;
+         --p;
+         ctx |= engine.context_of(*p);
+      }
+   }
+   if ((flags & regex_constants::match_not_initial_null) && from == search_base)
+      ctx |= ctx_no_null;
+   return ctx;
+}
+
+// A cache of the pool for one scan, given back when the scan ends; cleared
+// first when it was built for another kind of scan.
+struct lazy_dfa_lease {
+   lazy_dfa_pool&  pool;
+   lazy_dfa_cache* cache;
+   lazy_dfa_lease(lazy_dfa_pool& p, std::uint32_t profile) : pool(p), cache(p.take(profile))
+   {
+      if (!cache->primed || cache->profile != profile) {
+         cache->clear();
+         cache->profile = profile;
+         cache->primed = true;
+      }
+   }
+   lazy_dfa_lease(const lazy_dfa_lease&) = delete;
+   lazy_dfa_lease& operator=(const lazy_dfa_lease&) = delete;
+   ~lazy_dfa_lease() { pool.give_back(cache); }
+};
 
 // Scans [from, last): whether a match begins at or after `from` (and, with
 // `whole`, ends at `last`); `earliest` gets the position before which none
@@ -479,45 +741,8 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    typedef typename std::make_unsigned<charT>::type unit;
    if (anchored)
       start_map = nullptr;
-   // The next position from j on that the start map admits; where the
-   // search's own literal scan applies it jumps there (a vector scan, then
-   // the map decides), as the backtracker's restart loop does.  Line
-   // starts are the positions after a separator, and the scan's first
-   // position, whose neighbour is not looked at here (a candidate too many
-   // only costs a step).
-   const BidiIterator scan_first = from;
-   const auto next_start = [&](BidiIterator j) {
-      if (scan == scan_line_starts) {
-         for (;;) {
-            if (j == last)
-               return j;
-            if (j == scan_first || [&] {
-                   BidiIterator before = j;
-                   --before;
-                   return is_separator(*before);
-                }()) {
-               if (static_cast<unit>(*j) > 0xFFu || (start_map[static_cast<unit>(*j)] & mask))
-                  return j;
-            }
-            j = start_scanner<BidiIterator>::next(j, last, *filter, scan_first_bytes);
-            if (j == last)
-               return j;
-            ++j;
-         }
-      }
-      if (scan != scan_none) {
-         for (;;) {
-            j = start_scanner<BidiIterator>::next(j, last, *filter, scan);
-            // A unit beyond the map may start a match, as in the loop below.
-            if (j == last || static_cast<unit>(*j) > 0xFFu || (start_map[static_cast<unit>(*j)] & mask))
-               return j;
-            ++j;
-         }
-      }
-      while (j != last && static_cast<unit>(*j) <= 0xFFu && !(start_map[static_cast<unit>(*j)] & mask))
-         ++j;
-      return j;
-   };
+   const lazy_dfa_skipper<BidiIterator> skipper = {from, last, start_map, mask, filter, scan};
+   const auto next_start = [&](BidiIterator j) { return skipper.next(j); };
    // Up to the first position where a match may start nothing is alive: a
    // text without one is answered as the backtracker's own loop answers it,
    // before any cache is taken.
@@ -526,35 +751,11 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       if (from == last && !empty)
          return lazy_dfa_no_match;
    }
-   lazy_dfa_pool& pool = d.m_lazy_dfa.pool();
    const lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole);
-   unsigned ctx = 0;
-   if (from == backstop)
-      ctx |= ctx_backstop;
-   if (from != backstop || (flags & regex_constants::match_prev_avail)) {
-      // Read only when an assertion would read it too.
-      ctx |= ctx_avail;
-      if (d.m_lazy_dfa_looks_back) {
-         BidiIterator p = from;
-         --p;
-         ctx |= engine.context_of(*p);
-      }
-   }
-   if ((flags & regex_constants::match_not_initial_null) && from == search_base)
-      ctx |= ctx_no_null;
-
-   const std::uint32_t profile = engine.profile();
-   struct lease {
-      lazy_dfa_pool&  pool;
-      lazy_dfa_cache* cache;
-      ~lease() { pool.give_back(cache); }
-   } held = {pool, pool.take(profile)};
+   const unsigned ctx = lazy_dfa_start_context(d, engine, flags, from, backstop, search_base);
+   const lazy_dfa_lease held(d.m_lazy_dfa.pool(), engine.profile());
    lazy_dfa_cache& c = *held.cache;
-   if (!c.primed || c.profile != profile) {
-      c.clear();
-      c.profile = profile;
-      c.primed = true;
-   }
+   lazy_dfa_pool& pool = held.pool;
    const std::size_t limit = pool.limit.load(std::memory_order_relaxed);
 
    // The context of the character before a position, by byte: asked at
@@ -695,6 +896,172 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
       ++scanned;
       if (c.no_threads[static_cast<std::size_t>(s)])
          earliest = i;
+   }
+}
+
+// The leftmost match in [from, last) as the backtracker reports it when
+// only the whole match is asked for (narrow text): its start and end in
+// `mstart` and `mend`.  Under Perl rules the match the backtracker would
+// take first among those of the leftmost start (greedy and lazy repeats,
+// the order of alternatives; every repeat lazy under match_any), under
+// POSIX rules (`longest`) the longest from the leftmost start.  One pass:
+// each state's threads keep the backtracker's order of preference, grouped
+// by the start they come from, and the scan keeps the position of each
+// group alive (at most 64; lazy_dfa_gave_up beyond, and where the cache
+// is cleared too often).  The last match recorded when nothing preferred
+// to it is alive any more is the answer.  The other arguments are
+// lazy_dfa_scan's.
+template <class BidiIterator, class charT, class traits>
+lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_constants::match_flag_type flags,
+                                  bool anchored, bool whole, bool longest, BidiIterator from, BidiIterator last,
+                                  BidiIterator backstop, BidiIterator search_base, const unsigned char* start_map,
+                                  unsigned char mask, bool empty, const literal_prefilter* filter,
+                                  prefilter_scan scan, BidiIterator& mstart, BidiIterator& mend)
+{
+   static_assert(sizeof(charT) == 1, "tags are kept for the byte columns only");
+   typedef typename std::make_unsigned<charT>::type unit;
+   if (anchored)
+      start_map = nullptr;
+   const lazy_dfa_skipper<BidiIterator> skipper = {from, last, start_map, mask, filter, scan};
+   if (start_map) {
+      from = skipper.next(from);
+      if (from == last && !empty)
+         return lazy_dfa_no_match;
+   }
+   const lazy_dfa_engine<charT, traits> engine(d, flags, anchored, whole, true, longest);
+   const unsigned ctx = lazy_dfa_start_context(d, engine, flags, from, backstop, search_base);
+   const lazy_dfa_lease held(d.m_lazy_dfa.pool(), engine.profile());
+   lazy_dfa_cache& c = *held.cache;
+   const std::size_t limit = held.pool.limit.load(std::memory_order_relaxed);
+   if (!c.byte_ctx_ready) {
+      for (unsigned b = 0; b < 256; ++b)
+         c.byte_ctx[b] = static_cast<unsigned char>(engine.context_of(static_cast<charT>(b)));
+      c.byte_ctx_ready = true;
+   }
+   const auto initial = [&](unsigned context) {
+      std::int32_t& slot = c.initial[context];
+      if (slot == lazy_dfa_cache::unknown) {
+         const std::string key = engine.initial_key(context);
+         auto it = c.index.find(key);
+         slot = (it != c.index.end()) ? it->second : lazy_dfa_add_state(c, key, key.size() == 1);
+      }
+      return slot;
+   };
+
+   std::int32_t s = initial(ctx);
+   // Where each generation alive began, oldest first.
+   BidiIterator starts[64];
+   std::size_t live = 0;
+   if (anchored)
+      starts[live++] = from;
+   bool have = false;
+   std::size_t clears = 0, scanned = 0;
+   std::string next_key;
+   for (BidiIterator i = from;;) {
+      if (live == 0 && !have && start_map && i != last) {
+         const BidiIterator j = skipper.next(i);
+         if (j != i) {
+            if (j == last && !empty)
+               return lazy_dfa_no_match;
+            i = j;
+            BidiIterator before = j;
+            --before;
+            s = initial(c.byte_ctx[static_cast<unit>(*before)]);
+         }
+      }
+      // The hot loop: known transitions that leave the starts as they are,
+      // up to a state with nothing alive (skipped by the map above).
+      {
+         const std::int32_t* const table = c.next.data();
+         std::size_t at = static_cast<std::size_t>(s) * lazy_dfa_cache::row;
+         std::size_t n = 0;
+         if (!table[at + lazy_dfa_cache::flag_column] || !start_map) {
+            while (i != last) {
+               const std::int32_t t = table[at + static_cast<unit>(*i)];
+               if (t < 0 || (t & 1))
+                  break;
+               at = static_cast<std::size_t>(t);
+               ++i;
+               ++n;
+               if (table[at + lazy_dfa_cache::flag_column])
+                  break;
+            }
+         }
+         if (n) {
+            s = static_cast<std::int32_t>(at / lazy_dfa_cache::row);
+            scanned += n;
+            if (c.no_threads[static_cast<std::size_t>(s)]) {
+               if (have)
+                  return lazy_dfa_match;
+               if (anchored)
+                  return lazy_dfa_no_match;
+               continue;
+            }
+         }
+      }
+      const bool at_end = (i == last);
+      const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : static_cast<unit>(*i);
+      const std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+      std::int32_t t = c.next[cell];
+      if (t == lazy_dfa_cache::unknown) {
+         const std::string here = c.keys[static_cast<std::size_t>(s)];
+         lazy_dfa_tag tag;
+         t = engine.step_ordered(here, at_end, at_end ? charT(0) : *i, next_key, tag);
+         if (t == lazy_dfa_cache::too_many)
+            return lazy_dfa_gave_up;
+         std::size_t at = cell;
+         if (t == 0) {
+            auto it = c.index.find(next_key);
+            if (it != c.index.end()) {
+               t = it->second;
+            } else {
+               if (c.bytes > limit || c.keys.size() + 2 >= lazy_dfa_cache::max_states) {
+                  if (clears >= 2 && scanned < 10 * c.keys.size())
+                     return lazy_dfa_gave_up;
+                  ++clears;
+                  scanned = 0;
+                  c.clear();
+                  s = lazy_dfa_add_state(c, here, here.size() == 1);
+                  at = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+               }
+               t = lazy_dfa_add_state(c, next_key, next_key.size() == 1);
+            }
+            t = static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row);
+            if (!engine.plain_tag(tag, live))
+               t |= 1;
+         }
+         c.next[at] = t;
+         c.tags[at] = tag;
+         t = c.next[at];
+      }
+      if (t == lazy_dfa_cache::dead || (t & 1)) {
+         const lazy_dfa_tag& tag = c.tags[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column];
+         if (tag.found) {
+            have = true;
+            mstart = tag.found - 1 < live ? starts[tag.found - 1] : i;
+            mend = i;
+         }
+         if (at_end)
+            return have ? lazy_dfa_match : lazy_dfa_no_match;
+         std::size_t kept = 0;
+         for (std::size_t g = 0; g < live; ++g) {
+            if (tag.keep & (std::uint64_t(1) << g))
+               starts[kept++] = starts[g];
+         }
+         live = kept;
+         if (tag.born)
+            starts[live++] = i;
+      }
+      s = static_cast<std::int32_t>(static_cast<std::size_t>(t & ~1) / lazy_dfa_cache::row);
+      ++i;
+      ++scanned;
+      if (c.no_threads[static_cast<std::size_t>(s)]) {
+         if (have)
+            return lazy_dfa_match;
+         if (anchored)
+            return lazy_dfa_no_match;
+         live = 0;
+      }
    }
 }
 

@@ -163,11 +163,22 @@ inline bool lazy_dfa_eligible_program(const re_syntax_base* first, bool has_recu
 // threads plus what is known of the character before its position; its
 // 257 transitions (the bytes, then the end of the text) are filled in as the
 // text needs them.
+// What a transition of a leftmost scan (lazy_dfa_leftmost) does to the
+// starts it tracks: which of the old state's generations (threads of one
+// start, in priority order) live on, whether the start at this position
+// does, and which generation, if any, reached the match here.
+struct lazy_dfa_tag {
+   std::uint64_t keep = 0;  // bit g: old generation g has threads in the next state
+   std::uint32_t found = 0; // 1 + the generation that matched (the old count: this position's start); 0 none
+   std::uint32_t born = 0;  // the start at this position has threads in the next state
+};
+
 struct lazy_dfa_cache {
    enum : std::int32_t {
       unknown = -1, // not built yet
       dead    = -2, // no thread survives: no match from here
-      found   = -3  // a match ends at this position
+      found   = -3, // a match ends at this position
+      too_many = -4 // leftmost scans: more starts alive than a tag tracks
    };
    // A row: the 256 bytes, the end of the text, then the state's own
    // no-threads flag.  A known transition holds the row's offset (the
@@ -185,6 +196,7 @@ struct lazy_dfa_cache {
    std::vector<unsigned char>                     no_threads;     // no thread besides a new start
    std::vector<std::int32_t>                      next;           // a row per state: row offsets, or unknown / dead / found
    std::unordered_map<std::uint64_t, std::int32_t> wide;          // transitions on units beyond 0xFF (state indexes), by state << 32 | unit
+   std::vector<lazy_dfa_tag>                      tags;           // leftmost scans: a tag per transition, parallel to next
    std::size_t                                    bytes = 0;      // memory the states take, roughly
    std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
    // The context each byte gives the position after it (narrow text),
@@ -201,6 +213,7 @@ struct lazy_dfa_cache {
       keys.clear();
       no_threads.clear();
       next.clear();
+      tags.clear();
       wide.clear();
       bytes = 0;
    }

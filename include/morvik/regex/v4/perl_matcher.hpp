@@ -470,6 +470,10 @@ private:
    void begin_steps();
    struct steps_guard;
    lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
+   lazy_dfa_answer lazy_dfa_whole_match();
+   bool lazy_dfa_runs() const;
+   void lazy_dfa_skips(bool anchored, const unsigned char*& start_map, unsigned char& mask, prefilter_scan& scan,
+                       const literal_prefilter*& filter) const;
    bool required_literal_occurs() const;
    bool find_after_behind(const unsigned char* _map, unsigned char mask);
    bool literal_fits(const re_literal* lit) const;

@@ -311,6 +311,12 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       }
       if (!required_literal_occurs())
          return false;
+      // Only the whole match asked for: the lazy DFA's answer alone.
+      if (n == 1) {
+         const lazy_dfa_answer whole = lazy_dfa_whole_match();
+         if (whole != lazy_dfa_gave_up)
+            return whole == lazy_dfa_match;
+      }
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
       if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
@@ -351,32 +357,41 @@ bool perl_matcher<BidiIterator, Allocator, traits>::required_literal_occurs() co
 // Runs the lazy DFA from `position` when it serves the expression and the
 // flags (`from_start`: only at `position`, as regex_match); on a match
 // moves `position` to the earliest start it allows.
+// Whether the lazy DFA runs for this search: it serves the expression
+// and the flags, and is not switched off.
 template <class BidiIterator, class Allocator, class traits>
-lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step(bool from_start)
+bool perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_runs() const
 {
    const regex_data<char_type, traits>& d = re.get_data();
    // A single run is found by the restart loop in linear time: the pass
    // would add its cost and nothing else.
    if (!d.m_lazy_dfa_eligible || d.m_single_run || (m_match_flags & lazy_dfa_refused_flags) ||
        d.m_lazy_dfa.pool().disabled.load(std::memory_order_relaxed))
-      return lazy_dfa_gave_up;
+      return false;
    // Below this many characters, an expression that backtracks little
    // is answered by the backtracker alone for less than the pass costs.
    if constexpr (is_random_access<BidiIterator>::value) {
       if (d.m_backtracks_little && last - position < 256)
-         return lazy_dfa_gave_up;
+         return false;
    }
-   const bool whole = (m_match_flags & regex_constants::match_all) != 0;
-   const bool anchored = from_start || lazy_dfa_one_start(re, m_match_flags);
-   unsigned char mask = 0;
+   return true;
+}
+
+// The positions a DFA scan from `position` skips where nothing is alive:
+// the search's start map, and the literal scans that find_restart_any
+// skips by, for the same searches; an expression that starts only at line
+// starts skips to the bytes after separators instead.
+template <class BidiIterator, class Allocator, class traits>
+void perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_skips(bool anchored, const unsigned char*& start_map,
+                                                                   unsigned char& mask, prefilter_scan& scan,
+                                                                   const literal_prefilter*& filter) const
+{
+   const regex_data<char_type, traits>& d = re.get_data();
+   mask = 0;
    bool leading_empty = false;
-   const unsigned char* start_map = search_start_map(re, mask, leading_empty);
-   // The literal scans that find_restart_any skips by serve the DFA's
-   // skipping too, for the same searches.
-   // An expression that starts only at line starts skips to the bytes
-   // after separators instead.
-   prefilter_scan scan = scan_none;
-   const literal_prefilter* filter = &d.m_prefilter;
+   start_map = search_start_map(re, mask, leading_empty);
+   scan = scan_none;
+   filter = &d.m_prefilter;
    if (!anchored && start_map) {
       if (re.get_restart_type() == regbase::restart_any) {
          scan = choose_scan(d.m_prefilter, mask);
@@ -386,6 +401,59 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step
          filter = &line_separator_bytes();
       }
    }
+}
+
+// A search that reports only the whole match, over narrow text, takes the
+// lazy DFA's answer alone (lazy_dfa_leftmost): no backtracker runs, so the
+// search is linear in the text whatever the pattern's nesting.  On a match
+// the results and `position` are left as match_match leaves them.
+template <class BidiIterator, class Allocator, class traits>
+lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_match()
+{
+   if constexpr (sizeof(char_type) == 1) {
+      if (!lazy_dfa_runs())
+         return lazy_dfa_gave_up;
+      const bool anchored = lazy_dfa_one_start(re, m_match_flags);
+      const unsigned char* start_map;
+      unsigned char mask;
+      prefilter_scan scan;
+      const literal_prefilter* filter;
+      lazy_dfa_skips(anchored, start_map, mask, scan, filter);
+      // POSIX rules want the longest match from the leftmost start, but
+      // match_any takes the first found, as the backtracker does.
+      const bool longest =
+         (m_match_flags & regex_constants::match_posix) && !(m_match_flags & regex_constants::match_any);
+      BidiIterator start = position, end = position;
+      const lazy_dfa_answer r =
+         lazy_dfa_leftmost(re.get_data(), m_match_flags, anchored, (m_match_flags & regex_constants::match_all) != 0,
+                           longest, position, last, backstop, search_base, start_map, mask, re.can_be_null(),
+                           filter, scan, start, end);
+      if (r == lazy_dfa_match) {
+         m_presult->set_first(start);
+         m_presult->set_second(end);
+         position = end;
+         if (m_match_flags & regex_constants::match_posix)
+            m_result.maybe_assign(*m_presult);
+      }
+      return r;
+   } else {
+      return lazy_dfa_gave_up;
+   }
+}
+
+template <class BidiIterator, class Allocator, class traits>
+lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step(bool from_start)
+{
+   const regex_data<char_type, traits>& d = re.get_data();
+   if (!lazy_dfa_runs())
+      return lazy_dfa_gave_up;
+   const bool whole = (m_match_flags & regex_constants::match_all) != 0;
+   const bool anchored = from_start || lazy_dfa_one_start(re, m_match_flags);
+   const unsigned char* start_map;
+   unsigned char mask;
+   prefilter_scan scan;
+   const literal_prefilter* filter;
+   lazy_dfa_skips(anchored, start_map, mask, scan, filter);
    // UTF-8 bytes are skipped up to the first candidate here; the scan
    // below skips by them too where every unit a match can start with has
    // a column in the maps, and decodes otherwise.
