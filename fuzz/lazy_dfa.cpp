@@ -106,6 +106,11 @@ void run(const morvik_fuzz::raw_input& in)
    compare(e, base, [&](morvik::match_results<const char*>& m) {
       return morvik::regex_search(first, last, m, e, flags, base);
    }, "lazy DFA and backtracker differ on a search");
+   // Only the whole match asked for: the DFA finds where it begins and
+   // ends without the backtracker.
+   compare(e, base, [&](morvik::match_results<const char*>& m) {
+      return morvik::regex_search(first, last, m, e, flags | rc::match_nosubs, base);
+   }, "lazy DFA and backtracker differ on a search for the whole match only");
    compare(e, base, [&](morvik::match_results<const char*>& m) {
       return morvik::regex_match(first, last, m, e, flags);
    }, "lazy DFA and backtracker differ on a whole-text match");

@@ -42,6 +42,7 @@
 #include <morvik/regex/v4/match_flags.hpp>
 #include <morvik/regex/v4/regex_traits_defaults.hpp>
 #include <morvik/regex/v4/states.hpp>
+#include <morvik/regex/v4/sub_match.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -899,6 +900,27 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    }
 }
 
+// Where each generation a leftmost scan tracks began, oldest first: for
+// random-access positions offsets from the scan's first position, in a
+// plain array that costs nothing to set up at each call.
+template <class BidiIterator, bool = is_random_access<BidiIterator>::value>
+struct lazy_dfa_starts {
+   BidiIterator   origin;
+   std::ptrdiff_t offset[64];
+   explicit lazy_dfa_starts(BidiIterator o) : origin(o) {}
+   void         set(std::size_t g, BidiIterator p) { offset[g] = p - origin; }
+   BidiIterator get(std::size_t g) const { return origin + offset[g]; }
+   void         move(std::size_t to, std::size_t from) { offset[to] = offset[from]; }
+};
+template <class BidiIterator>
+struct lazy_dfa_starts<BidiIterator, false> {
+   BidiIterator at[64];
+   explicit lazy_dfa_starts(BidiIterator) {}
+   void         set(std::size_t g, BidiIterator p) { at[g] = p; }
+   BidiIterator get(std::size_t g) const { return at[g]; }
+   void         move(std::size_t to, std::size_t from) { at[to] = at[from]; }
+};
+
 // The leftmost match in [from, last) as the backtracker reports it when
 // only the whole match is asked for (narrow text): its start and end in
 // `mstart` and `mend`.  Under Perl rules the match the backtracker would
@@ -949,16 +971,34 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
    };
 
    std::int32_t s = initial(ctx);
-   // Where each generation alive began, oldest first.
-   BidiIterator starts[64];
+   lazy_dfa_starts<BidiIterator> starts(from);
    std::size_t live = 0;
    if (anchored)
-      starts[live++] = from;
+      starts.set(live++, from);
    bool have = false;
+   // A tagged transition's effect on the starts.
+   const auto apply = [&](const lazy_dfa_tag& tag, BidiIterator at_pos) {
+      if (tag.found) {
+         have = true;
+         mstart = tag.found - 1 < live ? starts.get(tag.found - 1) : at_pos;
+         mend = at_pos;
+      }
+      const std::uint64_t all = live >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << live) - 1;
+      if (tag.keep != all) {
+         std::size_t kept = 0;
+         for (std::size_t g = 0; g < live; ++g) {
+            if (tag.keep & (std::uint64_t(1) << g))
+               starts.move(kept++, g);
+         }
+         live = kept;
+      }
+      if (tag.born)
+         starts.set(live++, at_pos);
+   };
    std::size_t clears = 0, scanned = 0;
    std::string next_key;
    for (BidiIterator i = from;;) {
-      if (live == 0 && !have && start_map && i != last) {
+      if (live == 0 && !have && start_map && i != last && c.no_threads[static_cast<std::size_t>(s)]) {
          const BidiIterator j = skipper.next(i);
          if (j != i) {
             if (j == last && !empty)
@@ -969,47 +1009,52 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             s = initial(c.byte_ctx[static_cast<unit>(*before)]);
          }
       }
-      // The hot loop: known transitions that leave the starts as they are,
-      // up to a state with nothing alive (skipped by the map above).
+      // The hot loop runs over every known transition, applying the tags
+      // of those that change the starts; it stops at one still to work
+      // out, at the end of the text, and at a state with nothing alive
+      // (the end of the search, or a skip by the map above).
       {
          const std::int32_t* const table = c.next.data();
+         const lazy_dfa_tag* const tags = c.tags.data();
          std::size_t at = static_cast<std::size_t>(s) * lazy_dfa_cache::row;
-         std::size_t n = 0;
-         if (!table[at + lazy_dfa_cache::flag_column] || !start_map) {
-            while (i != last) {
-               const std::int32_t t = table[at + static_cast<unit>(*i)];
-               if (t < 0 || (t & 1))
-                  break;
-               at = static_cast<std::size_t>(t);
-               ++i;
-               ++n;
-               if (table[at + lazy_dfa_cache::flag_column])
-                  break;
-            }
-         }
-         if (n) {
-            s = static_cast<std::int32_t>(at / lazy_dfa_cache::row);
-            scanned += n;
-            if (c.no_threads[static_cast<std::size_t>(s)]) {
+         bool stop = false;
+         while (i != last) {
+            const std::size_t cell = at + static_cast<unit>(*i);
+            const std::int32_t t = table[cell];
+            if (t < 0)
+               break;
+            if (t & 1)
+               apply(tags[cell], i);
+            at = static_cast<std::size_t>(t & ~1);
+            ++i;
+            ++scanned;
+            // Nothing is alive exactly when no generation is.
+            if (live == 0) {
                if (have)
                   return lazy_dfa_match;
                if (anchored)
                   return lazy_dfa_no_match;
-               continue;
+               // Such a state is the initial one of its context: a unit
+               // the map admits goes on from it, others are skipped.
+               if (start_map && (i == last || !skipper.admits(i))) {
+                  stop = true;
+                  break;
+               }
             }
          }
+         s = static_cast<std::int32_t>(at / lazy_dfa_cache::row);
+         if (stop)
+            continue;
       }
       const bool at_end = (i == last);
       const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : static_cast<unit>(*i);
-      const std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
-      std::int32_t t = c.next[cell];
-      if (t == lazy_dfa_cache::unknown) {
+      std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+      if (c.next[cell] == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          lazy_dfa_tag tag;
-         t = engine.step_ordered(here, at_end, at_end ? charT(0) : *i, next_key, tag);
+         std::int32_t t = engine.step_ordered(here, at_end, at_end ? charT(0) : *i, next_key, tag);
          if (t == lazy_dfa_cache::too_many)
             return lazy_dfa_gave_up;
-         std::size_t at = cell;
          if (t == 0) {
             auto it = c.index.find(next_key);
             if (it != c.index.end()) {
@@ -1022,7 +1067,7 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
                   scanned = 0;
                   c.clear();
                   s = lazy_dfa_add_state(c, here, here.size() == 1);
-                  at = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+                  cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
                }
                t = lazy_dfa_add_state(c, next_key, next_key.size() == 1);
             }
@@ -1030,38 +1075,15 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             if (!engine.plain_tag(tag, live))
                t |= 1;
          }
-         c.next[at] = t;
-         c.tags[at] = tag;
-         t = c.next[at];
+         c.next[cell] = t;
+         c.tags[cell] = tag;
       }
-      if (t == lazy_dfa_cache::dead || (t & 1)) {
-         const lazy_dfa_tag& tag = c.tags[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column];
-         if (tag.found) {
-            have = true;
-            mstart = tag.found - 1 < live ? starts[tag.found - 1] : i;
-            mend = i;
-         }
-         if (at_end)
-            return have ? lazy_dfa_match : lazy_dfa_no_match;
-         std::size_t kept = 0;
-         for (std::size_t g = 0; g < live; ++g) {
-            if (tag.keep & (std::uint64_t(1) << g))
-               starts[kept++] = starts[g];
-         }
-         live = kept;
-         if (tag.born)
-            starts[live++] = i;
+      if (at_end) {
+         // The end of the text: the threads alive may match here.
+         apply(c.tags[cell], i);
+         return have ? lazy_dfa_match : lazy_dfa_no_match;
       }
-      s = static_cast<std::int32_t>(static_cast<std::size_t>(t & ~1) / lazy_dfa_cache::row);
-      ++i;
-      ++scanned;
-      if (c.no_threads[static_cast<std::size_t>(s)]) {
-         if (have)
-            return lazy_dfa_match;
-         if (anchored)
-            return lazy_dfa_no_match;
-         live = 0;
-      }
+      // Known now: the hot loop takes it.
    }
 }
 

@@ -312,18 +312,29 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       if (!required_literal_occurs())
          return false;
       // Only the whole match asked for: the lazy DFA's answer alone.
+      bool pre_stepped = false;
       if (n == 1) {
-         const lazy_dfa_answer whole = lazy_dfa_whole_match();
+         const lazy_dfa_answer whole = lazy_dfa_whole_match(pre_stepped);
          if (whole != lazy_dfa_gave_up)
             return whole == lazy_dfa_match;
       }
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
-      if (lazy_dfa_pre_step(false) == lazy_dfa_no_match)
-         return false;
-      unsigned type = (m_match_flags & regex_constants::match_continuous)
-                         ? static_cast<unsigned>(regbase::restart_continue)
-                         : re.get_restart_type();
+      bool one_attempt = (m_match_flags & regex_constants::match_continuous) != 0;
+      if (!pre_stepped) {
+         const lazy_dfa_answer first = lazy_dfa_pre_step(false);
+         if (first == lazy_dfa_no_match)
+            return false;
+         // Groups wanted: the leftmost scan finds where the match begins,
+         // and the backtracker makes its one attempt there.
+         BidiIterator start = position, end = position;
+         if (first == lazy_dfa_match && !lazy_dfa_one_start(re, m_match_flags) &&
+             lazy_dfa_locate(start, end) == lazy_dfa_match) {
+            position = start;
+            one_attempt = true;
+         }
+      }
+      unsigned type = one_attempt ? static_cast<unsigned>(regbase::restart_continue) : re.get_restart_type();
       if (type >= static_cast<unsigned>(regbase::restart_count))
          type = regbase::restart_any;
       const matcher_proc_type proc = s_find_vtable[type];
@@ -404,15 +415,47 @@ void perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_skips(bool anchored
 }
 
 // A search that reports only the whole match, over narrow text, takes the
-// lazy DFA's answer alone (lazy_dfa_leftmost): no backtracker runs, so the
-// search is linear in the text whatever the pattern's nesting.  On a match
-// the results and `position` are left as match_match leaves them.
+// lazy DFA's answer alone: no backtracker runs, so the search is linear in
+// the text whatever the pattern's nesting.  The plain scan finds whether
+// there is a match and the earliest place it can begin, as the pre-step
+// does (its states know nothing of starts, so it runs fastest where the
+// text holds no match); the leftmost scan (lazy_dfa_leftmost) then finds
+// the match from there.  On a match the results and `position` are left
+// as match_match leaves them.  `pre_stepped` says whether the plain scan
+// ran, with `position` moved to the earliest start, when the answer is
+// still to be found by the backtracker.
 template <class BidiIterator, class Allocator, class traits>
-lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_match()
+lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_match(bool& pre_stepped)
 {
+   pre_stepped = false;
    if constexpr (sizeof(char_type) == 1) {
       if (!lazy_dfa_runs())
          return lazy_dfa_gave_up;
+      const lazy_dfa_answer first = lazy_dfa_pre_step(false);
+      pre_stepped = true;
+      if (first != lazy_dfa_match)
+         return first;
+      BidiIterator start = position, end = position;
+      const lazy_dfa_answer r = lazy_dfa_locate(start, end);
+      if (r == lazy_dfa_match) {
+         m_presult->set_first(start);
+         m_presult->set_second(end);
+         position = end;
+         if (m_match_flags & regex_constants::match_posix)
+            m_result.maybe_assign(*m_presult);
+      }
+      return r;
+   } else {
+      return lazy_dfa_gave_up;
+   }
+}
+
+// The match the backtracker would report from `position` on, found by the
+// leftmost scan (narrow text only; lazy_dfa_gave_up otherwise).
+template <class BidiIterator, class Allocator, class traits>
+lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_locate(BidiIterator& start, BidiIterator& end)
+{
+   if constexpr (sizeof(char_type) == 1) {
       const bool anchored = lazy_dfa_one_start(re, m_match_flags);
       const unsigned char* start_map;
       unsigned char mask;
@@ -423,20 +466,11 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_ma
       // match_any takes the first found, as the backtracker does.
       const bool longest =
          (m_match_flags & regex_constants::match_posix) && !(m_match_flags & regex_constants::match_any);
-      BidiIterator start = position, end = position;
-      const lazy_dfa_answer r =
-         lazy_dfa_leftmost(re.get_data(), m_match_flags, anchored, (m_match_flags & regex_constants::match_all) != 0,
-                           longest, position, last, backstop, search_base, start_map, mask, re.can_be_null(),
-                           filter, scan, start, end);
-      if (r == lazy_dfa_match) {
-         m_presult->set_first(start);
-         m_presult->set_second(end);
-         position = end;
-         if (m_match_flags & regex_constants::match_posix)
-            m_result.maybe_assign(*m_presult);
-      }
-      return r;
+      return lazy_dfa_leftmost(re.get_data(), m_match_flags, anchored,
+                               (m_match_flags & regex_constants::match_all) != 0, longest, position, last, backstop,
+                               search_base, start_map, mask, re.can_be_null(), filter, scan, start, end);
    } else {
+      (void)start, (void)end;
       return lazy_dfa_gave_up;
    }
 }
