@@ -80,10 +80,10 @@ inline std::vector<pathological_case> pathological_cases()
       {"nested basic", "\\(a*\\)*b", bre, a30 + "!b", "limit"},
       {"back-references", "(a*)\\1\\1\\1\\1b", perl, a300 + "!b", "limit"},
       {"back-reference repeat", "(.*)\\1*x", perl, a300, "no match", "limit"},
-      // Without groups the lazy DFA finds the match itself over narrow
-      // text; wide text and the grouped form leave it to the backtracker.
-      {"many optional", repeated("a?", 40) + repeated("a", 40), perl, std::string(40, 'a'), "match", "limit"},
-      {"many optional posix", repeated("a?", 40) + repeated("a", 40), ere, std::string(40, 'a'), "match", "limit"},
+      // Without groups the lazy DFA finds the match itself; with one the
+      // backtracker still has to.
+      {"many optional", repeated("a?", 40) + repeated("a", 40), perl, std::string(40, 'a'), "match"},
+      {"many optional posix", repeated("a?", 40) + repeated("a", 40), ere, std::string(40, 'a'), "match"},
       {"many optional, grouped", "(" + repeated("a?", 40) + ")" + repeated("a", 40), perl, std::string(40, 'a'),
        "limit"},
       {"lazy nested", "(a*?)*?b", perl, a30 + "!b", "limit"},

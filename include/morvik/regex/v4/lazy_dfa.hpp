@@ -940,7 +940,6 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
                                   unsigned char mask, bool empty, const literal_prefilter* filter,
                                   prefilter_scan scan, BidiIterator& mstart, BidiIterator& mend)
 {
-   static_assert(sizeof(charT) == 1, "tags are kept for the byte columns only");
    typedef typename std::make_unsigned<charT>::type unit;
    if (anchored)
       start_map = nullptr;
@@ -1006,7 +1005,8 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             i = j;
             BidiIterator before = j;
             --before;
-            s = initial(c.byte_ctx[static_cast<unit>(*before)]);
+            const std::uint32_t b = static_cast<unit>(*before);
+            s = initial(b <= 0xFFu ? unsigned(c.byte_ctx[b]) : engine.context_of(*before));
          }
       }
       // The hot loop runs over every known transition, applying the tags
@@ -1019,7 +1019,10 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
          std::size_t at = static_cast<std::size_t>(s) * lazy_dfa_cache::row;
          bool stop = false;
          while (i != last) {
-            const std::size_t cell = at + static_cast<unit>(*i);
+            const std::uint32_t u = static_cast<unit>(*i);
+            if (sizeof(charT) > 1 && u > 0xFFu)
+               break;
+            const std::size_t cell = at + u;
             const std::int32_t t = table[cell];
             if (t < 0)
                break;
@@ -1047,9 +1050,22 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             continue;
       }
       const bool at_end = (i == last);
-      const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : static_cast<unit>(*i);
+      const std::uint32_t u = at_end ? 0u : static_cast<unit>(*i);
+      // A code unit beyond 0xFF has no column: its transitions and tags
+      // are kept in maps by state and unit.
+      const bool beyond = u > 0xFFu;
+      const std::size_t column = at_end ? std::size_t(lazy_dfa_cache::at_end_column) : (beyond ? 0u : u);
       std::size_t cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
-      if (c.next[cell] == lazy_dfa_cache::unknown) {
+      std::uint64_t wide_key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u;
+      std::int32_t known = lazy_dfa_cache::unknown;
+      if (beyond) {
+         const auto w = c.wide.find(wide_key);
+         if (w != c.wide.end())
+            known = w->second;
+      } else {
+         known = c.next[cell];
+      }
+      if (known == lazy_dfa_cache::unknown) {
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          lazy_dfa_tag tag;
          std::int32_t t = engine.step_ordered(here, at_end, at_end ? charT(0) : *i, next_key, tag);
@@ -1068,6 +1084,7 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
                   c.clear();
                   s = lazy_dfa_add_state(c, here, here.size() == 1);
                   cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+                  wide_key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u;
                }
                t = lazy_dfa_add_state(c, next_key, next_key.size() == 1);
             }
@@ -1075,15 +1092,36 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             if (!engine.plain_tag(tag, live))
                t |= 1;
          }
-         c.next[cell] = t;
-         c.tags[cell] = tag;
+         if (beyond) {
+            c.wide.emplace(wide_key, t);
+            c.wide_tags.emplace(wide_key, tag);
+            c.bytes += 64; // two entries of the maps, roughly
+         } else {
+            c.next[cell] = t;
+            c.tags[cell] = tag;
+         }
+         known = t;
       }
       if (at_end) {
          // The end of the text: the threads alive may match here.
          apply(c.tags[cell], i);
          return have ? lazy_dfa_match : lazy_dfa_no_match;
       }
-      // Known now: the hot loop takes it.
+      if (beyond) {
+         // Taken here: the hot loop reads the table only.
+         if (known & 1)
+            apply(c.wide_tags[wide_key], i);
+         s = static_cast<std::int32_t>(static_cast<std::size_t>(known & ~1) / lazy_dfa_cache::row);
+         ++i;
+         ++scanned;
+         if (live == 0) {
+            if (have)
+               return lazy_dfa_match;
+            if (anchored)
+               return lazy_dfa_no_match;
+         }
+      }
+      // Otherwise known now: the hot loop takes it.
    }
 }
 

@@ -197,6 +197,7 @@ struct lazy_dfa_cache {
    std::vector<std::int32_t>                      next;           // a row per state: row offsets, or unknown / dead / found
    std::unordered_map<std::uint64_t, std::int32_t> wide;          // transitions on units beyond 0xFF (state indexes), by state << 32 | unit
    std::vector<lazy_dfa_tag>                      tags;           // leftmost scans: a tag per transition, parallel to next
+   std::unordered_map<std::uint64_t, lazy_dfa_tag> wide_tags;     // and those of the transitions in `wide`
    std::size_t                                    bytes = 0;      // memory the states take, roughly
    std::int32_t                                   initial[64];    // the first state, by context; -1: not yet
    // The context each byte gives the position after it (narrow text),
@@ -215,6 +216,7 @@ struct lazy_dfa_cache {
       next.clear();
       tags.clear();
       wide.clear();
+      wide_tags.clear();
       bytes = 0;
    }
 };

@@ -414,7 +414,7 @@ void perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_skips(bool anchored
    }
 }
 
-// A search that reports only the whole match, over narrow text, takes the
+// A search that reports only the whole match, over random-access text, takes the
 // lazy DFA's answer alone: no backtracker runs, so the search is linear in
 // the text whatever the pattern's nesting.  The plain scan finds whether
 // there is a match and the earliest place it can begin, as the pre-step
@@ -428,7 +428,7 @@ template <class BidiIterator, class Allocator, class traits>
 lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_match(bool& pre_stepped)
 {
    pre_stepped = false;
-   if constexpr (sizeof(char_type) == 1) {
+   if constexpr (is_random_access<BidiIterator>::value) {
       if (!lazy_dfa_runs())
          return lazy_dfa_gave_up;
       const lazy_dfa_answer first = lazy_dfa_pre_step(false);
@@ -451,11 +451,13 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_ma
 }
 
 // The match the backtracker would report from `position` on, found by the
-// leftmost scan (narrow text only; lazy_dfa_gave_up otherwise).
+// leftmost scan (random-access text only, narrow or wide: the decoding
+// positions of UTF-8 and UTF-16 are left to the backtracker; gave up
+// otherwise).
 template <class BidiIterator, class Allocator, class traits>
 lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_locate(BidiIterator& start, BidiIterator& end)
 {
-   if constexpr (sizeof(char_type) == 1) {
+   if constexpr (is_random_access<BidiIterator>::value) {
       const bool anchored = lazy_dfa_one_start(re, m_match_flags);
       const unsigned char* start_map;
       unsigned char mask;
