@@ -546,6 +546,19 @@ bool line_matcher::matches_one(const pattern& p, const char* b, const char* e, m
       return morvik::regex_match(b, e, what, p.re, quick);
    if (p.word_check)
       return next_word(p, b, e, b, false, what);
+   // Whether the line holds a match is all that is asked: where the lazy
+   // DFA would run first, its answer is the answer, and the backtracker's
+   // pass over a line that matches (which regex_search makes, to report
+   // where the match is) is saved.  A single run, and a short line for an
+   // expression that backtracks little, are left to regex_search, which
+   // then answers without the DFA for less.
+   const auto& d = p.re.get_data();
+   if (!d.m_single_run && !(d.m_backtracks_little && e - b < 256)) {
+      const char* end = e;
+      const rd::lazy_dfa_answer a = rd::lazy_dfa_first_end(b, e, p.re, quick, end);
+      if (a != rd::lazy_dfa_gave_up)
+         return a == rd::lazy_dfa_match;
+   }
    return morvik::regex_search(b, e, what, p.re, quick, b);
 }
 
