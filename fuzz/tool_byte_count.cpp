@@ -1,6 +1,6 @@
 /*
- * tool_byte_count: morvik-grep's byte count, each way the CPU has, against
- * one byte at a time.  The first input byte is the byte counted, the
+ * tool_byte_count: morvik-grep's byte count, each way the CPU has, and its
+ * search for the last occurrence of a byte, against one byte at a time.  The first input byte is the byte counted, the
  * second where the range starts; the rest is the text, copied to a heap
  * array of exactly its size so that a read past either end is reported.
  */
@@ -28,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (mg::count_bytes_by(way, b, e, needle) != expected)
          std::abort();
    if (mg::count_bytes(b, e, needle) != expected)
+      std::abort();
+   const char* last = e;
+   while (last != b && *--last != needle) {
+   }
+   if (mg::find_last(b, e, needle) != (last != e && *last == needle ? last : nullptr))
       std::abort();
    return 0;
 }

@@ -634,3 +634,38 @@ TEST(ToolByteCount, EveryWayCountsAsOneByteAtATime)
    }
    EXPECT_EQ(mg::count_bytes(mixed.data(), mixed.data() + mixed.size(), 'a'), 1);
 }
+
+// The last line feed before a position, against a loop from the end: the
+// line feed at every place of its block of eight, none at all, and random
+// texts of every density from every alignment.
+TEST(ToolByteCount, FindLastAsALoopFromTheEnd)
+{
+   const auto by_loop = [](const char* b, const char* e, char c) -> const char* {
+      while (e != b)
+         if (*--e == c)
+            return e;
+      return nullptr;
+   };
+   std::mt19937 rng(7);
+   std::vector<std::string> texts{std::string(40, 'a'), std::string(40, '\n')};
+   for (std::size_t at = 0; at < 40; ++at) {
+      std::string t(40, 'a');
+      t[at] = '\n';
+      texts.push_back(t);
+   }
+   for (int density : {1, 16, 128}) {
+      std::string t(300, 'x');
+      for (char& ch : t)
+         ch = static_cast<int>(rng() % 256) < density ? '\n' : static_cast<char>(rng() % 256);
+      texts.push_back(t);
+   }
+   for (const std::string& t : texts)
+      for (std::size_t from = 0; from < 9 && from <= t.size(); ++from)
+         for (std::size_t to = from; to <= t.size(); ++to) {
+            const char* b = t.data() + from;
+            const char* e = t.data() + to;
+            ASSERT_EQ(mg::find_last(b, e, '\n'), by_loop(b, e, '\n')) << "[" << from << ", " << to << ") of " << t.size();
+         }
+   const std::string high = "a\xff" + std::string(20, 'b');
+   EXPECT_EQ(mg::find_last(high.data(), high.data() + high.size(), '\xff'), high.data() + 1);
+}

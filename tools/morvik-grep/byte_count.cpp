@@ -144,6 +144,27 @@ long count_bytes_by(count_way way, const char* b, const char* e, char c)
    return function_of(way)(b, e, c);
 }
 
+// Eight bytes at a time from the end, by the same zero-byte test as
+// count_plain; the eight that hold one are looked at one by one, which
+// keeps the answer free of the byte order.
+const char* find_last(const char* b, const char* e, char c)
+{
+   const std::uint64_t ones = 0x0101010101010101u;
+   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+   for (; e - b >= 8; e -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, e - 8, 8);
+      w ^= pattern;
+      if (~(((w & low7) + low7) | w | low7) != 0)
+         break;
+   }
+   while (e != b)
+      if (*--e == c)
+         return e;
+   return nullptr;
+}
+
 long count_bytes(const char* b, const char* e, char c)
 {
    static const count_function best = best_function();

@@ -1,5 +1,6 @@
 // Counting one byte value over a range: the line count of every line a
-// search skips, so it runs over nearly all of a file's bytes.
+// search skips, so it runs over nearly all of a file's bytes.  And finding
+// its last occurrence: where the line of a match begins.
 #ifndef MORVIK_GREP_BYTE_COUNT_HPP
 #define MORVIK_GREP_BYTE_COUNT_HPP
 
@@ -7,6 +8,9 @@ namespace morvik_grep {
 
 // The number of bytes equal to `c` in [b, e), by the best way the CPU has.
 long count_bytes(const char* b, const char* e, char c);
+
+// The last byte equal to `c` in [b, e), or nullptr.
+const char* find_last(const char* b, const char* e, char c);
 
 // The ways, for the tests, which compare every one with `plain`.  A way the
 // build or the CPU lacks is not available and counts as `plain` does.

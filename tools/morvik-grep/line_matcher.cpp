@@ -1,5 +1,7 @@
 #include "line_matcher.hpp"
 
+#include "byte_count.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -429,9 +431,8 @@ const char* line_matcher::first_line_of(const morvik::regex& re, const char* bas
       if (hit == up + (end - p))
          return end;
       const char* h = base + (hit - ubase);
-      const char* ls = h;
-      while (ls > p && ls[-1] != '\n')
-         --ls;
+      const char* lf = find_last(p, h, '\n');
+      const char* ls = lf ? lf + 1 : p;
       const char* le = static_cast<const char*>(std::memchr(h, '\n', static_cast<std::size_t>(end - h)));
       if (!le)
          le = end;

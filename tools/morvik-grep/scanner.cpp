@@ -690,9 +690,8 @@ void searcher::search(const char* b, const char* e)
       // Lines before the candidate's do not match: skip them when none of
       // them is printed.
       if (((whole && p < run_end) || filter) && !m_opt.invert && m_after_left == 0 && candidate > p) {
-         const char* start = candidate;
-         while (start > p && start[-1] != m_set.eol)
-            --start;
+         const char* lf = find_last(p, candidate, m_set.eol);
+         const char* start = lf ? lf + 1 : p;
          m_number += count_bytes(p, start, m_set.eol);
          p = start;
          if (p == e)
