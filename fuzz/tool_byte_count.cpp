@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
    const char* last = e;
    while (last != b && *--last != needle) {
    }
-   if (mg::find_last(b, e, needle) != (last != e && *last == needle ? last : nullptr))
+   const char* expected_last = last != e && *last == needle ? last : nullptr;
+   for (const mg::count_way way : {mg::count_way::plain, mg::count_way::avx2})
+      if (mg::find_last_by(way, b, e, needle) != expected_last)
+         std::abort();
+   if (mg::find_last(b, e, needle) != expected_last)
       std::abort();
    return 0;
 }

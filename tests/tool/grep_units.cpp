@@ -635,8 +635,8 @@ TEST(ToolByteCount, EveryWayCountsAsOneByteAtATime)
    EXPECT_EQ(mg::count_bytes(mixed.data(), mixed.data() + mixed.size(), 'a'), 1);
 }
 
-// The last line feed before a position, against a loop from the end: the
-// line feed at every place of its block of eight, none at all, and random
+// The last line feed before a position, each way, against a loop from the
+// end: the line feed at every place of the blocks, none at all, and random
 // texts of every density from every alignment.
 TEST(ToolByteCount, FindLastAsALoopFromTheEnd)
 {
@@ -659,13 +659,16 @@ TEST(ToolByteCount, FindLastAsALoopFromTheEnd)
          ch = static_cast<int>(rng() % 256) < density ? '\n' : static_cast<char>(rng() % 256);
       texts.push_back(t);
    }
-   for (const std::string& t : texts)
-      for (std::size_t from = 0; from < 9 && from <= t.size(); ++from)
-         for (std::size_t to = from; to <= t.size(); ++to) {
-            const char* b = t.data() + from;
-            const char* e = t.data() + to;
-            ASSERT_EQ(mg::find_last(b, e, '\n'), by_loop(b, e, '\n')) << "[" << from << ", " << to << ") of " << t.size();
-         }
-   const std::string high = "a\xff" + std::string(20, 'b');
+   for (const mg::count_way way : {mg::count_way::plain, mg::count_way::avx2})
+      for (const std::string& t : texts)
+         for (std::size_t from = 0; from < 9 && from <= t.size(); ++from)
+            for (std::size_t to = from; to <= t.size(); ++to) {
+               const char* b = t.data() + from;
+               const char* e = t.data() + to;
+               ASSERT_EQ(mg::find_last_by(way, b, e, '\n'), by_loop(b, e, '\n'))
+                  << "way " << static_cast<int>(way) << " [" << from << ", " << to << ") of " << t.size();
+            }
+   const std::string high = "a\xff" + std::string(40, 'b');
    EXPECT_EQ(mg::find_last(high.data(), high.data() + high.size(), '\xff'), high.data() + 1);
+   EXPECT_EQ(mg::find_last(high.data() + 2, high.data() + high.size(), '\xff'), nullptr);
 }

@@ -35,6 +35,27 @@ long count_plain(const char* b, const char* e, char c)
    return n;
 }
 
+// Eight bytes at a time from the end, by the same zero-byte test as
+// count_plain; the eight that hold one are looked at one by one, which
+// keeps the answer free of the byte order.
+const char* find_last_plain(const char* b, const char* e, char c)
+{
+   const std::uint64_t ones = 0x0101010101010101u;
+   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+   for (; e - b >= 8; e -= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, e - 8, 8);
+      w ^= pattern;
+      if (~(((w & low7) + low7) | w | low7) != 0)
+         break;
+   }
+   while (e != b)
+      if (*--e == c)
+         return e;
+   return nullptr;
+}
+
 #if defined(MORVIK_GREP_X86_SIMD)
 
 // Each byte lane counts its matches (a compare gives -1, subtracted) for
@@ -97,6 +118,19 @@ __attribute__((target("avx2"))) long count_avx2(const char* b, const char* e, ch
    return n + total32(lanes) + count_plain(b, e, c);
 }
 
+// 32 bytes at a time from the end; the highest bit of the compare's mask
+// is the last match among them.
+__attribute__((target("avx2"))) const char* find_last_avx2(const char* b, const char* e, char c)
+{
+   const __m256i needle = _mm256_set1_epi8(c);
+   for (; e - b >= 32; e -= 32) {
+      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(hits32(e - 32, needle)));
+      if (bits != 0)
+         return e - 32 + (31 - __builtin_clz(bits));
+   }
+   return find_last_plain(b, e, c);
+}
+
 #endif
 
 using count_function = long (*)(const char*, const char*, char);
@@ -144,31 +178,31 @@ long count_bytes_by(count_way way, const char* b, const char* e, char c)
    return function_of(way)(b, e, c);
 }
 
-// Eight bytes at a time from the end, by the same zero-byte test as
-// count_plain; the eight that hold one are looked at one by one, which
-// keeps the answer free of the byte order.
-const char* find_last(const char* b, const char* e, char c)
-{
-   const std::uint64_t ones = 0x0101010101010101u;
-   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
-   for (; e - b >= 8; e -= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, e - 8, 8);
-      w ^= pattern;
-      if (~(((w & low7) + low7) | w | low7) != 0)
-         break;
-   }
-   while (e != b)
-      if (*--e == c)
-         return e;
-   return nullptr;
-}
-
 long count_bytes(const char* b, const char* e, char c)
 {
    static const count_function best = best_function();
    return best(b, e, c);
+}
+
+const char* find_last(const char* b, const char* e, char c)
+{
+#if defined(MORVIK_GREP_X86_SIMD)
+   static const bool avx2 = count_way_available(count_way::avx2);
+   if (avx2)
+      return find_last_avx2(b, e, c);
+#endif
+   return find_last_plain(b, e, c);
+}
+
+const char* find_last_by(count_way way, const char* b, const char* e, char c)
+{
+#if defined(MORVIK_GREP_X86_SIMD)
+   if (way == count_way::avx2 && count_way_available(way))
+      return find_last_avx2(b, e, c);
+#else
+   (void)way;
+#endif
+   return find_last_plain(b, e, c);
 }
 
 } // namespace morvik_grep

@@ -17,6 +17,8 @@ const char* find_last(const char* b, const char* e, char c);
 enum class count_way { plain, sse2, avx2 };
 bool count_way_available(count_way way);
 long count_bytes_by(count_way way, const char* b, const char* e, char c);
+// find_last by a way (sse2 is plain here).
+const char* find_last_by(count_way way, const char* b, const char* e, char c);
 
 } // namespace morvik_grep
 
