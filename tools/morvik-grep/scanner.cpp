@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <utility>
 
-
 namespace morvik_grep {
 
 namespace {
