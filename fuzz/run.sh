@@ -20,7 +20,7 @@ root=$(pwd)
 # takes well under a second; five seconds leave room for a busy machine.
 seconds=${FUZZ_SECONDS:-60}
 per_input=5
-harnesses=(compile_match c_functions search_all lazy_dfa utf8_search pattern_lists tool_buffer_search)
+harnesses=(compile_match c_functions search_all lazy_dfa utf8_search pattern_lists tool_buffer_search tool_byte_count)
 
 build="$root/build-fuzz"
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

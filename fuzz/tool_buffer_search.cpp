@@ -11,7 +11,8 @@
  * alone, which must agree wherever the patterns allow the ASCII fast
  * path (ascii_equivalent).  Inputs whose line search meets the matcher's limits are
  * not compared: the buffer search may then decide lines the line search
- * gives up on.
+ * gives up on.  Outside UTF-8 mode each line's answer is also asked with
+ * the lazy DFA switched off, which must not change it.
  */
 #include "fuzz_checks.hpp"
 #include "fuzz_input.hpp"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,32 @@ void check_ascii_path(const std::vector<std::string>& patterns, mg::options opt,
    }
 }
 
+// Each line's answer, taken from the lazy DFA where it serves, against the
+// backtracker's (the DFA switched off for the second asking).
+void check_line_answers(const mg::line_matcher& m, const std::vector<char>& text)
+{
+   const char* const end = text.data() + text.size();
+   morvik::cmatch scratch;
+   const auto dfa = [&](bool on) {
+      for (std::size_t i = 0; i < m.expressions(); ++i)
+         morvik::re_detail::lazy_dfa_disable(m.expression(i), !on);
+   };
+   for (const char* b = text.data(); b < end;) {
+      const char* e = std::find(b, end, '\n');
+      try {
+         const bool by_dfa = m.matches(b, e, scratch);
+         dfa(false);
+         const bool by_backtracker = m.matches(b, e, scratch);
+         dfa(true);
+         if (by_dfa != by_backtracker)
+            morvik_fuzz::finding("a line answered differently by the lazy DFA and the backtracker");
+      } catch (const std::runtime_error&) {
+         dfa(true); // the backtracker's limits
+      }
+      b = e + 1;
+   }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -178,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
    }
    if (opt.utf8)
       check_ascii_path(patterns, opt, text);
+   else
+      check_line_answers(*m, text);
    // Binary input is searched again whole when a part meets it.
    const bool has_nul = std::find(text.begin(), text.end(), '\0') != text.end();
    if (!opt.line_numbers && !opt.context_asked && opt.max_count < 0 && !has_nul) {

@@ -1,6 +1,8 @@
 // The whole-buffer search of morvik-grep's scanner against the line-by-line
 // search it stands in for: random patterns, texts and options (UTF-8 mode
-// too), and the two must print the same bytes.
+// too), and the two must print the same bytes.  Also the line search's
+// answers, taken from the lazy DFA where it serves, against the
+// backtracker's.
 #include "line_matcher.hpp"
 #include "options.hpp"
 #include "reader.hpp"
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -238,4 +242,76 @@ TEST(ToolBufferSearch, FoundByFuzzing)
       EXPECT_EQ(whole.err, lines.err) << c.pattern;
    }
    std::remove(path.c_str());
+}
+
+// line_matcher::matches takes the lazy DFA's answer where it serves the
+// expression; with the DFA switched off, regex_search's backtracker
+// answers.  Random patterns and options, short lines and lines past the
+// 256 bytes below which an expression that backtracks little is left to
+// the backtracker.
+TEST(ToolLineSearch, DfaAnswersAsTheBacktracker)
+{
+   std::mt19937 r(20270101);
+   int compared = 0, served = 0;
+   for (int round = 0; round < 3000; ++round) {
+      mg::options opt;
+      const int d = std::uniform_int_distribution<int>(0, 2)(r);
+      opt.syntax = d == 0 ? mg::dialect::perl : d == 1 ? mg::dialect::extended : mg::dialect::egrep;
+      std::vector<std::string> patterns{pattern_maker(r, opt.syntax == mg::dialect::perl).make()};
+      if (std::uniform_int_distribution<int>(0, 4)(r) == 0)
+         patterns.push_back(pattern_maker(r, opt.syntax == mg::dialect::perl).make());
+      const unsigned bits = std::uniform_int_distribution<unsigned>(0, 7)(r);
+      opt.icase      = bits & 1;
+      opt.word       = (bits & 6) == 2;
+      opt.whole_line = (bits & 6) == 4;
+      std::unique_ptr<mg::line_matcher> m;
+      try {
+         m.reset(new mg::line_matcher(patterns, opt));
+      } catch (const std::exception&) {
+         continue; // a pattern the dialect refuses
+      }
+      bool serves = false;
+      for (std::size_t i = 0; i < m->expressions(); ++i)
+         serves = serves || morvik::re_detail::lazy_dfa_serves(m->expression(i));
+      served += serves;
+      const std::string text = make_text(r);
+      std::vector<std::string> lines;
+      for (std::size_t b = 0, e; b < text.size(); b = e + 1) {
+         e = text.find('\n', b);
+         if (e == std::string::npos)
+            e = text.size();
+         lines.push_back(text.substr(b, e - b));
+      }
+      // A long line: many copies of a short one, with its end changed.
+      if (!lines.empty()) {
+         std::string long_line;
+         while (long_line.size() < 300)
+            long_line += lines[std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(r)] + " ";
+         lines.push_back(long_line);
+         lines.push_back(long_line + "ab");
+      }
+      morvik::cmatch scratch;
+      for (const std::string& line : lines) {
+         const char* b = line.data();
+         const char* e = b + line.size();
+         bool by_dfa = false, by_backtracker = false;
+         try {
+            by_dfa = m->matches(b, e, scratch);
+            for (std::size_t i = 0; i < m->expressions(); ++i)
+               morvik::re_detail::lazy_dfa_disable(m->expression(i), true);
+            by_backtracker = m->matches(b, e, scratch);
+         } catch (const std::runtime_error&) {
+            for (std::size_t i = 0; i < m->expressions(); ++i)
+               morvik::re_detail::lazy_dfa_disable(m->expression(i), false);
+            continue; // beyond the backtracker's limits
+         }
+         for (std::size_t i = 0; i < m->expressions(); ++i)
+            morvik::re_detail::lazy_dfa_disable(m->expression(i), false);
+         ASSERT_EQ(by_dfa, by_backtracker) << "[" << patterns[0] << "]" << (patterns.size() > 1 ? " and more" : "")
+                                           << " options " << bits << " over \"" << line << "\"";
+         ++compared;
+      }
+   }
+   EXPECT_GT(compared, 10000);
+   EXPECT_GT(served, 1000);
 }

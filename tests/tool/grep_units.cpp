@@ -1,5 +1,6 @@
 // The tool's own units, linked directly: the command-line reader, the file
-// name globs, the literal-set search and the UTF-8 units.
+// name globs, the literal-set search, the UTF-8 units and the byte count.
+#include "byte_count.hpp"
 #include "glob.hpp"
 #include "line_matcher.hpp"
 #include "list_reference.hpp"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -589,4 +591,84 @@ TEST(ToolUnicode, TwoCharactersFoldToAscii)
    EXPECT_EQ(mg::first_folding_to_ascii(b + 11, e), b + 13);
    EXPECT_EQ(mg::first_folding_to_ascii(b, b + 11), b + 11); // a sequence cut short is none
    EXPECT_EQ(mg::first_folding_to_ascii(b + 13, e - 1), e - 1);
+}
+
+// Each way of counting a byte against one byte at a time: random texts of
+// every density of the byte (so that lanes near their 255 limit are summed
+// in time), from every alignment, at lengths around the vector blocks, and
+// a run of the byte long enough to fill each lane many times over.
+TEST(ToolByteCount, EveryWayCountsAsOneByteAtATime)
+{
+   const mg::count_way ways[] = {mg::count_way::plain, mg::count_way::sse2, mg::count_way::avx2};
+   std::mt19937 rng(20270101);
+   std::vector<std::string> texts;
+   for (int density : {0, 1, 16, 128, 255, 256}) {
+      std::string t(70000, 'x');
+      for (char& ch : t)
+         ch = static_cast<int>(rng() % 256) < density ? '\n' : static_cast<char>(rng() % 256);
+      texts.push_back(std::move(t));
+   }
+   const std::size_t lengths[] = {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 127, 128, 129, 160, 255, 4096,
+                                  255 * 16 + 5, 255 * 128 - 1, 255 * 128, 255 * 128 + 33, 69000};
+   int compared = 0;
+   for (const mg::count_way way : ways) {
+      if (!mg::count_way_available(way))
+         continue;
+      for (const std::string& t : texts)
+         for (std::size_t offset = 0; offset < 64; offset += (offset < 8 ? 1 : 7))
+            for (const std::size_t length : lengths) {
+               const char* b = t.data() + offset;
+               const char* e = b + std::min(length, t.size() - offset);
+               const long expected = static_cast<long>(std::count(b, e, '\n'));
+               ASSERT_EQ(mg::count_bytes_by(way, b, e, '\n'), expected)
+                  << "way " << static_cast<int>(way) << " offset " << offset << " length " << length;
+               ++compared;
+            }
+   }
+   EXPECT_GT(compared, 0);
+   // Another byte than the line feed, and bytes above 0x7F (signed char).
+   const std::string mixed = std::string(300, '\xff') + std::string(200, '\0') + "a\xff";
+   for (const mg::count_way way : ways) {
+      EXPECT_EQ(mg::count_bytes_by(way, mixed.data(), mixed.data() + mixed.size(), '\xff'), 301);
+      EXPECT_EQ(mg::count_bytes_by(way, mixed.data(), mixed.data() + mixed.size(), '\0'), 200);
+   }
+   EXPECT_EQ(mg::count_bytes(mixed.data(), mixed.data() + mixed.size(), 'a'), 1);
+}
+
+// The last line feed before a position, each way, against a loop from the
+// end: the line feed at every place of the blocks, none at all, and random
+// texts of every density from every alignment.
+TEST(ToolByteCount, FindLastAsALoopFromTheEnd)
+{
+   const auto by_loop = [](const char* b, const char* e, char c) -> const char* {
+      while (e != b)
+         if (*--e == c)
+            return e;
+      return nullptr;
+   };
+   std::mt19937 rng(7);
+   std::vector<std::string> texts{std::string(40, 'a'), std::string(40, '\n')};
+   for (std::size_t at = 0; at < 40; ++at) {
+      std::string t(40, 'a');
+      t[at] = '\n';
+      texts.push_back(t);
+   }
+   for (int density : {1, 16, 128}) {
+      std::string t(300, 'x');
+      for (char& ch : t)
+         ch = static_cast<int>(rng() % 256) < density ? '\n' : static_cast<char>(rng() % 256);
+      texts.push_back(t);
+   }
+   for (const mg::count_way way : {mg::count_way::plain, mg::count_way::avx2})
+      for (const std::string& t : texts)
+         for (std::size_t from = 0; from < 9 && from <= t.size(); ++from)
+            for (std::size_t to = from; to <= t.size(); ++to) {
+               const char* b = t.data() + from;
+               const char* e = t.data() + to;
+               ASSERT_EQ(mg::find_last_by(way, b, e, '\n'), by_loop(b, e, '\n'))
+                  << "way " << static_cast<int>(way) << " [" << from << ", " << to << ") of " << t.size();
+            }
+   const std::string high = "a\xff" + std::string(40, 'b');
+   EXPECT_EQ(mg::find_last(high.data(), high.data() + high.size(), '\xff'), high.data() + 1);
+   EXPECT_EQ(mg::find_last(high.data() + 2, high.data() + high.size(), '\xff'), nullptr);
 }

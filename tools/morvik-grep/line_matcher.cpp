@@ -1,5 +1,7 @@
 #include "line_matcher.hpp"
 
+#include "byte_count.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -429,9 +431,8 @@ const char* line_matcher::first_line_of(const morvik::regex& re, const char* bas
       if (hit == up + (end - p))
          return end;
       const char* h = base + (hit - ubase);
-      const char* ls = h;
-      while (ls > p && ls[-1] != '\n')
-         --ls;
+      const char* lf = find_last(p, h, '\n');
+      const char* ls = lf ? lf + 1 : p;
       const char* le = static_cast<const char*>(std::memchr(h, '\n', static_cast<std::size_t>(end - h)));
       if (!le)
          le = end;
@@ -546,6 +547,19 @@ bool line_matcher::matches_one(const pattern& p, const char* b, const char* e, m
       return morvik::regex_match(b, e, what, p.re, quick);
    if (p.word_check)
       return next_word(p, b, e, b, false, what);
+   // Whether the line holds a match is all that is asked: where the lazy
+   // DFA would run first, its answer is the answer, and the backtracker's
+   // pass over a line that matches (which regex_search makes, to report
+   // where the match is) is saved.  A single run, and a short line for an
+   // expression that backtracks little, are left to regex_search, which
+   // then answers without the DFA for less.
+   const auto& d = p.re.get_data();
+   if (!d.m_single_run && !(d.m_backtracks_little && e - b < 256)) {
+      const char* end = e;
+      const rd::lazy_dfa_answer a = rd::lazy_dfa_first_end(b, e, p.re, quick, end);
+      if (a != rd::lazy_dfa_gave_up)
+         return a == rd::lazy_dfa_match;
+   }
    return morvik::regex_search(b, e, what, p.re, quick, b);
 }
 

@@ -94,7 +94,8 @@ public:
 
    // Whether [b, e) holds a match (before -v is applied).  `scratch` is
    // the caller's, reused from line to line so that a search allocates
-   // nothing.
+   // nothing.  Where the lazy DFA serves an expression, its answer is
+   // taken without a backtracker.
    // `byte_wise`: the caller knows [b, e) lies before byte_wise_end (UTF-8
    // mode), so the line need not be looked at for the choice of path.
    bool matches(const char* b, const char* e, morvik::cmatch& scratch, bool byte_wise = false) const;
@@ -110,6 +111,7 @@ public:
    // -F list searched by its automaton compiles its expressions only when
    // --replace asks for them.
    const morvik::regex& expression(std::size_t which) const { return m_patterns[which].re; }
+   std::size_t          expressions() const { return m_patterns.size(); }
    bool empty() const { return m_patterns.empty() && !m_literals; }
 
    // Whether patterns and text are UTF-8 (see above).

@@ -1,5 +1,6 @@
 #include "scanner.hpp"
 
+#include "byte_count.hpp"
 #include "unicode_text.hpp"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-#if defined(__SSE2__)
-#  include <emmintrin.h>
-#endif
 
 namespace morvik_grep {
 
@@ -62,40 +59,6 @@ struct settings {
    bool        flush_lines = false; // --line-buffered
    bool        withhold_encoding_errors = false; // UTF-8 mode, not -a: lines with encoding errors are not printed
 };
-
-// The number of bytes equal to `c` in [b, e): the line count runs over
-// every byte a search skips.  Sixteen at a time where the compiler has SSE2
-// (each lane counts up to 255 matches before the lanes are summed), then
-// eight at a time.
-long count_bytes(const char* b, const char* e, char c)
-{
-   long n = 0;
-#if defined(__SSE2__)
-   const __m128i needle = _mm_set1_epi8(c);
-   while (e - b >= 16) {
-      __m128i lanes = _mm_setzero_si128();
-      for (int rounds = 0; rounds < 255 && e - b >= 16; ++rounds, b += 16)
-         lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), needle));
-      const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-      n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-   }
-#endif
-   const std::uint64_t ones = 0x0101010101010101u;
-   const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-   const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
-   for (; e - b >= 8; b += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, b, 8);
-      w ^= pattern; // a zero byte where the byte was c
-      // The high bit of each byte is set exactly where the byte is zero;
-      // shifted down to ones, the multiplication sums them in the top byte.
-      const std::uint64_t zero = ~(((w & low7) + low7) | w | low7);
-      n += static_cast<long>((((zero >> 7) * ones) >> 56));
-   }
-   for (; b != e; ++b)
-      n += *b == c;
-   return n;
-}
 
 settings settings_of(const options& opt)
 {
@@ -726,9 +689,8 @@ void searcher::search(const char* b, const char* e)
       // Lines before the candidate's do not match: skip them when none of
       // them is printed.
       if (((whole && p < run_end) || filter) && !m_opt.invert && m_after_left == 0 && candidate > p) {
-         const char* start = candidate;
-         while (start > p && start[-1] != m_set.eol)
-            --start;
+         const char* lf = find_last(p, candidate, m_set.eol);
+         const char* start = lf ? lf + 1 : p;
          m_number += count_bytes(p, start, m_set.eol);
          p = start;
          if (p == e)
