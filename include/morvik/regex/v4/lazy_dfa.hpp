@@ -253,6 +253,56 @@ public:
       return 0;
    }
 
+   // Numbers the units up to 0xFF so that units with one number are
+   // treated alike by every step from every state: each node's test of
+   // the unit (in both case modes), the maps of alternatives and repeats,
+   // what the assertions and the next state's context read of it, and
+   // the units the match flags single out.  A transition worked out for
+   // one unit then holds for its whole class.
+   void byte_classes(unsigned char* out) const
+   {
+      std::vector<std::string> signature(256);
+      for (unsigned b = 0; b < 256; ++b) {
+         const charT c = static_cast<charT>(b);
+         std::string& k = signature[b];
+         k.push_back(static_cast<char>(context_of(c)));
+         k.push_back(static_cast<char>((is_separator(c) ? 1 : 0) | (c == charT(0) ? 2 : 0) |
+                                       (c == static_cast<charT>('\n') ? 4 : 0)));
+         for (const re_syntax_base* n = m_data.m_first_state; n; n = n->next.p) {
+            switch (n->type) {
+            case syntax_element_literal:
+               for (std::uint32_t i = 0; i < static_cast<const re_literal*>(n)->length; ++i)
+                  k.push_back(static_cast<char>((accepts(n, c, i, false) ? 1 : 0) | (accepts(n, c, i, true) ? 2 : 0)));
+               break;
+            case syntax_element_set:
+            case syntax_element_long_set:
+            case syntax_element_wild:
+               k.push_back(static_cast<char>((accepts(n, c, 0, false) ? 1 : 0) | (accepts(n, c, 0, true) ? 2 : 0)));
+               break;
+            case syntax_element_alt:
+            case syntax_element_rep:
+            case syntax_element_dot_rep:
+            case syntax_element_char_rep:
+            case syntax_element_short_set_rep:
+            case syntax_element_long_set_rep:
+               k.push_back(static_cast<char>(static_cast<const re_alt*>(n)->_map[b]));
+               break;
+            default:
+               break;
+            }
+         }
+      }
+      std::vector<const std::string*> seen;
+      for (unsigned b = 0; b < 256; ++b) {
+         std::size_t id = 0;
+         while (id < seen.size() && *seen[id] != signature[b])
+            ++id;
+         if (id == seen.size())
+            seen.push_back(&signature[b]);
+         out[b] = static_cast<unsigned char>(id);
+      }
+   }
+
    // Whether a transition leaves the tracked starts as they are.
    static bool plain_tag(const lazy_dfa_tag& t, std::size_t old_count)
    {
@@ -614,6 +664,40 @@ inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key
    return id;
 }
 
+// The tables a cache keeps by unit, filled on its first scan: the context
+// each unit up to 0xFF leaves and its class (lazy_dfa_engine::byte_classes).
+template <class charT, class traits>
+void lazy_dfa_prepare(lazy_dfa_cache& c, const lazy_dfa_engine<charT, traits>& engine)
+{
+   if (c.byte_ctx_ready)
+      return;
+   for (unsigned b = 0; b < 256; ++b)
+      c.byte_ctx[b] = static_cast<unsigned char>(engine.context_of(static_cast<charT>(b)));
+   engine.byte_classes(c.byte_class);
+   c.byte_ctx_ready = true;
+}
+
+// Records a transition worked out for unit `column` of the row at `base`
+// for every unit of its class (with its tag, for a leftmost scan).
+inline void lazy_dfa_record(lazy_dfa_cache& c, std::size_t base, std::size_t column, std::int32_t t,
+                            const lazy_dfa_tag* tag)
+{
+   if (column >= 256) {
+      c.next[base + column] = t;
+      if (tag)
+         c.tags[base + column] = *tag;
+      return;
+   }
+   const unsigned char cls = c.byte_class[column];
+   for (std::size_t b = 0; b < 256; ++b) {
+      if (c.byte_class[b] == cls) {
+         c.next[base + b] = t;
+         if (tag)
+            c.tags[base + b] = *tag;
+      }
+   }
+}
+
 // The state a scan starts in, for a context.
 template <class charT, class traits>
 std::int32_t lazy_dfa_initial(lazy_dfa_cache& c, const lazy_dfa_engine<charT, traits>& engine, unsigned ctx,
@@ -762,11 +846,7 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
    // The context of the character before a position, by byte: asked at
    // every restart after a skip, where the traits' class test would cost
    // a call each time.
-   if (sizeof(charT) == 1 && !c.byte_ctx_ready) {
-      for (unsigned b = 0; b < 256; ++b)
-         c.byte_ctx[b] = static_cast<unsigned char>(engine.context_of(static_cast<charT>(b)));
-      c.byte_ctx_ready = true;
-   }
+   lazy_dfa_prepare(c, engine);
    const auto context_before = [&](BidiIterator j) {
       --j;
       return sizeof(charT) == 1 ? unsigned(c.byte_ctx[static_cast<unit>(*j)]) : engine.context_of(*j);
@@ -877,8 +957,9 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
             }
          }
          if (cached) {
-            c.next[static_cast<std::size_t>(s) * lazy_dfa_cache::row + column] =
-               t >= 0 ? static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row) : t;
+            lazy_dfa_record(c, static_cast<std::size_t>(s) * lazy_dfa_cache::row, column,
+                            t >= 0 ? static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row) : t,
+                            nullptr);
          } else {
             c.wide.emplace((static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u, t);
             c.bytes += 32; // an entry of the map, roughly
@@ -954,11 +1035,7 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
    const lazy_dfa_lease held(d.m_lazy_dfa.pool(), engine.profile());
    lazy_dfa_cache& c = *held.cache;
    const std::size_t limit = held.pool.limit.load(std::memory_order_relaxed);
-   if (!c.byte_ctx_ready) {
-      for (unsigned b = 0; b < 256; ++b)
-         c.byte_ctx[b] = static_cast<unsigned char>(engine.context_of(static_cast<charT>(b)));
-      c.byte_ctx_ready = true;
-   }
+   lazy_dfa_prepare(c, engine);
    const auto initial = [&](unsigned context) {
       std::int32_t& slot = c.initial[context];
       if (slot == lazy_dfa_cache::unknown) {
@@ -1097,8 +1174,7 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             c.wide_tags.emplace(wide_key, tag);
             c.bytes += 64; // two entries of the maps, roughly
          } else {
-            c.next[cell] = t;
-            c.tags[cell] = tag;
+            lazy_dfa_record(c, cell - column, column, t, &tag);
          }
          known = t;
       }

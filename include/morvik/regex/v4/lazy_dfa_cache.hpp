@@ -203,7 +203,8 @@ struct lazy_dfa_cache {
    // The context each byte gives the position after it (narrow text),
    // filled once: it depends only on the traits.
    unsigned char                                  byte_ctx[256];
-   bool                                           byte_ctx_ready = false;
+   unsigned char                                  byte_class[256]; // bytes every step treats alike share a class
+   bool                                           byte_ctx_ready = false; // both tables are filled
 
    lazy_dfa_cache() { clear(); }
    void clear()
