@@ -664,6 +664,31 @@ inline std::int32_t lazy_dfa_add_state(lazy_dfa_cache& c, const std::string& key
    return id;
 }
 
+// The index of the state `key`, reached from state `s` (whose key is
+// `here`), added when it is new.  A full cache is cleared first and `s`
+// added again (its index changes).  The first two clears in one call are
+// free; from the third on, one after fewer than 10 bytes scanned per
+// cached state since the last answers -1: the call goes back to the
+// backtracker.  `starts_anew`: a state without threads still takes a new
+// start at each position (not so in an anchored plain scan).
+inline std::int32_t lazy_dfa_intern(lazy_dfa_cache& c, const std::string& here, const std::string& key,
+                                    std::int32_t& s, std::size_t limit, std::size_t& clears, std::size_t& scanned,
+                                    bool starts_anew)
+{
+   auto it = c.index.find(key);
+   if (it != c.index.end())
+      return it->second;
+   if (c.bytes > limit || c.keys.size() + 2 >= lazy_dfa_cache::max_states) {
+      if (clears >= 2 && scanned < 10 * c.keys.size())
+         return -1;
+      ++clears;
+      scanned = 0;
+      c.clear();
+      s = lazy_dfa_add_state(c, here, starts_anew && here.size() == 1);
+   }
+   return lazy_dfa_add_state(c, key, starts_anew && key.size() == 1);
+}
+
 // The tables a cache keeps by unit, filled on its first scan: the context
 // each unit up to 0xFF leaves and its class (lazy_dfa_engine::byte_classes).
 template <class charT, class traits>
@@ -941,20 +966,9 @@ lazy_dfa_answer lazy_dfa_scan(const regex_data<charT, traits>& d, regex_constant
          const std::string here = c.keys[static_cast<std::size_t>(s)];
          t = engine.step(here, at_end, ch, next_key);
          if (t == 0) {
-            auto it = c.index.find(next_key);
-            if (it != c.index.end()) {
-               t = it->second;
-            } else {
-               if (c.bytes > limit || c.keys.size() + 2 >= lazy_dfa_cache::max_states) {
-                  if (clears >= 2 && scanned < 10 * c.keys.size())
-                     return lazy_dfa_gave_up;
-                  ++clears;
-                  scanned = 0;
-                  c.clear();
-                  s = lazy_dfa_add_state(c, here, !anchored && here.size() == 1);
-               }
-               t = lazy_dfa_add_state(c, next_key, !anchored && next_key.size() == 1);
-            }
+            t = lazy_dfa_intern(c, here, next_key, s, limit, clears, scanned, !anchored);
+            if (t < 0)
+               return lazy_dfa_gave_up;
          }
          if (cached) {
             lazy_dfa_record(c, static_cast<std::size_t>(s) * lazy_dfa_cache::row, column,
@@ -1149,22 +1163,12 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
          if (t == lazy_dfa_cache::too_many)
             return lazy_dfa_gave_up;
          if (t == 0) {
-            auto it = c.index.find(next_key);
-            if (it != c.index.end()) {
-               t = it->second;
-            } else {
-               if (c.bytes > limit || c.keys.size() + 2 >= lazy_dfa_cache::max_states) {
-                  if (clears >= 2 && scanned < 10 * c.keys.size())
-                     return lazy_dfa_gave_up;
-                  ++clears;
-                  scanned = 0;
-                  c.clear();
-                  s = lazy_dfa_add_state(c, here, here.size() == 1);
-                  cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
-                  wide_key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u;
-               }
-               t = lazy_dfa_add_state(c, next_key, next_key.size() == 1);
-            }
+            t = lazy_dfa_intern(c, here, next_key, s, limit, clears, scanned, true);
+            if (t < 0)
+               return lazy_dfa_gave_up;
+            // A clear gives the state another index.
+            cell = static_cast<std::size_t>(s) * lazy_dfa_cache::row + column;
+            wide_key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s)) << 32) | u;
             t = static_cast<std::int32_t>(static_cast<std::size_t>(t) * lazy_dfa_cache::row);
             if (!engine.plain_tag(tag, live))
                t |= 1;
