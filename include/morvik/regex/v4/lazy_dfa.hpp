@@ -1050,17 +1050,9 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
    lazy_dfa_cache& c = *held.cache;
    const std::size_t limit = held.pool.limit.load(std::memory_order_relaxed);
    lazy_dfa_prepare(c, engine);
-   const auto initial = [&](unsigned context) {
-      std::int32_t& slot = c.initial[context];
-      if (slot == lazy_dfa_cache::unknown) {
-         const std::string key = engine.initial_key(context);
-         auto it = c.index.find(key);
-         slot = (it != c.index.end()) ? it->second : lazy_dfa_add_state(c, key, key.size() == 1);
-      }
-      return slot;
-   };
-
-   std::int32_t s = initial(ctx);
+   // A state without threads takes a new start at each position, as in an
+   // unanchored plain scan (anchored, it ends the scan before that matters).
+   std::int32_t s = lazy_dfa_initial(c, engine, ctx, false);
    lazy_dfa_starts<BidiIterator> starts(from);
    std::size_t live = 0;
    if (anchored)
@@ -1097,7 +1089,7 @@ lazy_dfa_answer lazy_dfa_leftmost(const regex_data<charT, traits>& d, regex_cons
             BidiIterator before = j;
             --before;
             const std::uint32_t b = static_cast<unit>(*before);
-            s = initial(b <= 0xFFu ? unsigned(c.byte_ctx[b]) : engine.context_of(*before));
+            s = lazy_dfa_initial(c, engine, b <= 0xFFu ? unsigned(c.byte_ctx[b]) : engine.context_of(*before), false);
          }
       }
       // The hot loop runs over every known transition, applying the tags

@@ -470,7 +470,6 @@ private:
    void begin_steps();
    struct steps_guard;
    lazy_dfa_answer lazy_dfa_pre_step(bool from_start);
-   lazy_dfa_answer lazy_dfa_whole_match(bool& pre_stepped);
    lazy_dfa_answer lazy_dfa_locate(BidiIterator& start, BidiIterator& end);
    bool lazy_dfa_runs() const;
    void lazy_dfa_skips(bool anchored, const unsigned char*& start_map, unsigned char& mask, prefilter_scan& scan,

@@ -311,25 +311,28 @@ bool perl_matcher<BidiIterator, Allocator, traits>::find_imp()
       }
       if (!required_literal_occurs())
          return false;
-      // Only the whole match asked for: the lazy DFA's answer alone.
-      bool pre_stepped = false;
-      if (n == 1) {
-         const lazy_dfa_answer whole = lazy_dfa_whole_match(pre_stepped);
-         if (whole != lazy_dfa_gave_up)
-            return whole == lazy_dfa_match;
-      }
       // Lazy DFA pre-step: "no" in one pass; otherwise the search below
       // starts where the first match can begin.
       bool one_attempt = (m_match_flags & regex_constants::match_continuous) != 0;
-      if (!pre_stepped) {
-         const lazy_dfa_answer first = lazy_dfa_pre_step(false);
-         if (first == lazy_dfa_no_match)
-            return false;
-         // Groups wanted: the leftmost scan finds where the match begins,
-         // and the backtracker makes its one attempt there.
+      const lazy_dfa_answer first = lazy_dfa_pre_step(false);
+      if (first == lazy_dfa_no_match)
+         return false;
+      // The leftmost scan then finds the match itself.  Only the whole
+      // match asked for: that is the answer, and no backtracker runs, so
+      // the search is linear in the text whatever the nesting.  Groups
+      // wanted: the backtracker makes its one attempt where it begins
+      // (a search with one start makes only that one anyway).
+      if (first == lazy_dfa_match && (n == 1 || !lazy_dfa_one_start(re, m_match_flags))) {
          BidiIterator start = position, end = position;
-         if (first == lazy_dfa_match && !lazy_dfa_one_start(re, m_match_flags) &&
-             lazy_dfa_locate(start, end) == lazy_dfa_match) {
+         if (lazy_dfa_locate(start, end) == lazy_dfa_match) {
+            if (n == 1) {
+               m_presult->set_first(start);
+               m_presult->set_second(end);
+               position = end;
+               if (m_match_flags & regex_constants::match_posix)
+                  m_result.maybe_assign(*m_presult);
+               return true;
+            }
             position = start;
             one_attempt = true;
          }
@@ -365,9 +368,6 @@ bool perl_matcher<BidiIterator, Allocator, traits>::required_literal_occurs() co
    }
 }
 
-// Runs the lazy DFA from `position` when it serves the expression and the
-// flags (`from_start`: only at `position`, as regex_match); on a match
-// moves `position` to the earliest start it allows.
 // Whether the lazy DFA runs for this search: it serves the expression
 // and the flags, and is not switched off.
 template <class BidiIterator, class Allocator, class traits>
@@ -414,42 +414,6 @@ void perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_skips(bool anchored
    }
 }
 
-// A search that reports only the whole match, over random-access text, takes the
-// lazy DFA's answer alone: no backtracker runs, so the search is linear in
-// the text whatever the pattern's nesting.  The plain scan finds whether
-// there is a match and the earliest place it can begin, as the pre-step
-// does (its states know nothing of starts, so it runs fastest where the
-// text holds no match); the leftmost scan (lazy_dfa_leftmost) then finds
-// the match from there.  On a match the results and `position` are left
-// as match_match leaves them.  `pre_stepped` says whether the plain scan
-// ran, with `position` moved to the earliest start, when the answer is
-// still to be found by the backtracker.
-template <class BidiIterator, class Allocator, class traits>
-lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_whole_match(bool& pre_stepped)
-{
-   pre_stepped = false;
-   if constexpr (is_random_access<BidiIterator>::value) {
-      if (!lazy_dfa_runs())
-         return lazy_dfa_gave_up;
-      const lazy_dfa_answer first = lazy_dfa_pre_step(false);
-      pre_stepped = true;
-      if (first != lazy_dfa_match)
-         return first;
-      BidiIterator start = position, end = position;
-      const lazy_dfa_answer r = lazy_dfa_locate(start, end);
-      if (r == lazy_dfa_match) {
-         m_presult->set_first(start);
-         m_presult->set_second(end);
-         position = end;
-         if (m_match_flags & regex_constants::match_posix)
-            m_result.maybe_assign(*m_presult);
-      }
-      return r;
-   } else {
-      return lazy_dfa_gave_up;
-   }
-}
-
 // The match the backtracker would report from `position` on, found by the
 // leftmost scan (random-access text only, narrow or wide: the decoding
 // positions of UTF-8 and UTF-16 are left to the backtracker; gave up
@@ -477,6 +441,9 @@ lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_locate(B
    }
 }
 
+// Runs the lazy DFA from `position` when it serves the expression and the
+// flags (`from_start`: only at `position`, as regex_match); on a match
+// moves `position` to the earliest start it allows.
 template <class BidiIterator, class Allocator, class traits>
 lazy_dfa_answer perl_matcher<BidiIterator, Allocator, traits>::lazy_dfa_pre_step(bool from_start)
 {
